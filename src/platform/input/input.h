@@ -1,0 +1,70 @@
+#pragma once
+// What the player does this frame: named controls, the device tilt and the pointer.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math/math.h"
+
+namespace zv {
+
+enum class Control { Accelerate, Brake, Left, Right, Horn, Fire, Rocket, View, Back, Count };
+
+// "accelerate", "brake", ...; false for an unknown name.
+bool controlFromName(const std::string& name, Control& out);
+const char* controlName(Control c);
+
+struct InputState {
+    static constexpr int kControls = static_cast<int>(Control::Count);
+    bool held[kControls] = {};
+    bool wasHeld[kControls] = {};
+    Vec3 acceleration{0, 0, -1};  // device lying flat, screen up
+    Vec2 pointer;                 // reference-resolution pixels, y down
+    bool pointerHeld = false, pointerWasHeld = false;
+    Vec2 pointerDelta;
+};
+
+class Input {
+public:
+    static bool getKey(Control c);
+    static bool getKeyDown(Control c);
+    static bool getKeyUp(Control c);
+    static Vec3 acceleration();
+    static Vec2 pointer();
+    static bool pointerHeld();
+    static bool pointerDown();
+    static bool pointerUp();
+    static InputState& state();
+    // Start of a frame: this frame's edges are measured against the last one.
+    static void beginFrame();
+};
+
+// A source of input, sampled at the start of every frame.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void sample(InputState& s, double time) = 0;
+};
+
+// Scripted input: one action a line, "<seconds> <action> [argument]", '#' starts a comment.
+//   0.0 press accelerate | 4 release brake | 1.5 tilt 0.4 | 2 click Canvas/PauseButton
+class ScriptInput : public InputSource {
+public:
+    // False with "file:line: message" on bad input.
+    bool parse(const std::string& text, const std::string& label, std::string& err);
+    void sample(InputState& s, double time) override;
+    size_t pending() const { return actions_.size() - next_; }
+
+private:
+    struct Action {
+        double at;
+        enum Kind { Press, Release, Tilt, Click } kind;
+        Control control;
+        float value;
+        std::string target;
+    };
+    std::vector<Action> actions_;
+    size_t next_ = 0;
+};
+
+}  // namespace zv

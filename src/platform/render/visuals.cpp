@@ -1,0 +1,88 @@
+#include "platform/render/visuals.h"
+
+#include "platform/scene/registry.h"
+
+namespace zv {
+
+Camera* Camera::main() {
+    for (Object* o : Engine::current().objects())
+        if (!o->destroyed() && o->activeInHierarchy() && o->tag() == "MainCamera")
+            if (auto* c = o->getComponent<Camera>(); c && c->enabled()) return c;
+    return nullptr;
+}
+
+Environment* Environment::active() { return findObjectOfType<Environment>(); }
+
+Animator::Param* Animator::find(std::string_view n) {
+    for (auto& p : params_)
+        if (p.name == n) return &p;
+    return nullptr;
+}
+const Animator::Param* Animator::find(std::string_view n) const {
+    for (auto& p : params_)
+        if (p.name == n) return &p;
+    return nullptr;
+}
+void Animator::setBool(std::string_view name, bool v) { setFloat(name, v ? 1.0f : 0.0f); }
+bool Animator::getBool(std::string_view name) const { return getFloat(name) != 0; }
+void Animator::setFloat(std::string_view name, float v) {
+    ++sets_;
+    if (Param* p = find(name)) {
+        p->value = v;
+        return;
+    }
+    params_.push_back({std::string(name), v});
+}
+float Animator::getFloat(std::string_view name) const {
+    const Param* p = find(name);
+    return p ? p->value : 0;
+}
+
+template <>
+struct FieldCodec<MeshKind> {
+    static bool read(const Value& v, MeshKind& out, LoadContext& c, std::string& err) {
+        std::string s;
+        if (!FieldCodec<std::string>::read(v, s, c, err)) return false;
+        static const std::pair<const char*, MeshKind> kinds[] = {{"box", MeshKind::Box},
+                                                                 {"cylinder", MeshKind::Cylinder},
+                                                                 {"plane", MeshKind::Plane},
+                                                                 {"quad", MeshKind::Quad},
+                                                                 {"sphere", MeshKind::Sphere}};
+        for (auto& [n, k] : kinds)
+            if (s == n) {
+                out = k;
+                return true;
+            }
+        err = "unknown mesh '" + s + "' (box, cylinder, plane, quad, sphere)";
+        return false;
+    }
+};
+
+ZV_COMPONENT(MeshRenderer) {
+    t.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("emissive", &MeshRenderer::emissive);
+}
+ZV_COMPONENT(Camera) {
+    t.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip)
+        .field("depth", &Camera::depth)
+        .field("background", &Camera::background);
+}
+ZV_COMPONENT(Light) {
+    t.field("type", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity).field("range", &Light::range);
+}
+ZV_COMPONENT(Animator) { t.field("speed", &Animator::speed); }
+ZV_COMPONENT(ParticleSystem) {
+    t.field("playOnAwake", &ParticleSystem::playOnAwake).field("color", &ParticleSystem::color).field("rate", &ParticleSystem::rate);
+}
+ZV_COMPONENT(Environment) {
+    t.field("sky", &Environment::sky)
+        .field("fog", &Environment::fog)
+        .field("fogStart", &Environment::fogStart)
+        .field("fogEnd", &Environment::fogEnd)
+        .field("sunDirection", &Environment::sunDirection)
+        .field("sun", &Environment::sun)
+        .field("ambient", &Environment::ambient);
+}
+
+}  // namespace zv

@@ -1,0 +1,98 @@
+#pragma once
+// What the renderer draws and what animates it: meshes with colours, cameras, lights, animators,
+// particle effects and sky materials. State only; the OpenGL renderer reads it.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/object/object.h"
+
+namespace zv {
+
+enum class MeshKind { Box, Cylinder, Plane, Quad, Sphere };
+
+class MeshRenderer : public Component {
+public:
+    MeshKind mesh = MeshKind::Box;
+    Color color{0.8f, 0.8f, 0.8f, 1};
+    bool emissive = false;  // drawn unlit, as a glowing light or a marking
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    int depth = 0;
+    Color background{0.55f, 0.75f, 0.95f, 1};
+
+    // The enabled camera on an active object tagged "MainCamera".
+    static Camera* main();
+};
+
+enum class LightType { Directional, Point, Spot };
+
+class Light : public Component {
+public:
+    LightType type = LightType::Point;
+    Color color{1, 1, 1, 1};
+    float intensity = 1;
+    float range = 10;
+};
+
+// An animation controller: named parameters that the scene's clips would read.
+class Animator : public Component {
+public:
+    float speed = 1;
+
+    void setBool(std::string_view name, bool v);
+    bool getBool(std::string_view name) const;
+    void setFloat(std::string_view name, float v);
+    float getFloat(std::string_view name) const;
+    void setTrigger(std::string_view name) { setBool(name, true); }
+    int setCount() const { return sets_; }
+
+private:
+    struct Param {
+        std::string name;
+        float value;
+    };
+    Param* find(std::string_view n);
+    const Param* find(std::string_view n) const;
+    std::vector<Param> params_;
+    int sets_ = 0;
+};
+
+class ParticleSystem : public Component {
+public:
+    bool playOnAwake = true;
+    Color color{1, 0.6f, 0.2f, 1};
+    float rate = 20;
+
+    void play() { playing_ = true; }
+    void stop() { playing_ = false; }
+    bool isPlaying() const { return playing_; }
+    void onEnable() override {
+        if (playOnAwake) playing_ = true;
+    }
+    void onDisable() override { playing_ = false; }
+
+private:
+    bool playing_ = false;
+};
+
+// The scene's environment: sky colour, fog and the sun.
+class Environment : public Component {
+public:
+    Color sky{0.55f, 0.75f, 0.95f, 1};
+    Color fog{0.7f, 0.8f, 0.9f, 1};
+    float fogStart = 60;
+    float fogEnd = 400;
+    Vec3 sunDirection{-0.4f, -1, 0.5f};
+    Color sun{1, 0.97f, 0.9f, 1};
+    float ambient = 0.35f;
+
+    static Environment* active();
+};
+
+}  // namespace zv

@@ -1,0 +1,486 @@
+#include <sqlite3.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/services/log.h"
+#include "platform/store/store.h"
+
+namespace zv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Persisted in the kind column: never renumber.
+enum class Kind : int { Int = 0, Float = 1, Text = 2 };
+
+struct Entry {
+    Kind kind = Kind::Int;
+    int i = 0;
+    float f = 0.0f;
+    std::string s;
+    bool present = true;  // false: deleted since the last commit, its row goes at the next one
+    bool dirty = false;   // already listed in the dirty list
+};
+
+using Table = std::map<std::string, Entry, std::less<>>;
+
+// The key column's BINARY collation is what makes keys case-sensitive.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
+
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+// What reading a file found. Busy means another process holds it: the file is fine, leave it alone.
+enum class Verdict { Ok, Corrupt, Unreadable, Busy };
+
+struct Opened {
+    Verdict verdict = Verdict::Ok;
+    std::string reason;
+    DbPtr db;
+    Table table;
+    bool hasTable = false;
+};
+
+Verdict classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_INTERRUPT:
+            return Verdict::Busy;
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return Verdict::Unreadable;
+        default:
+            return Verdict::Corrupt;
+    }
+}
+
+bool fail(Opened& o, int rc) {
+    o.verdict = classify(rc);
+    o.reason = o.db ? sqlite3_errmsg(o.db.get()) : sqlite3_errstr(rc);
+    return false;
+}
+
+StmtPtr prepare(sqlite3* db, const char* sql, int& rc) {
+    sqlite3_stmt* s = nullptr;
+    rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    return StmtPtr(s);
+}
+
+std::string columnText(sqlite3_stmt* s, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+}
+
+bool checkIntegrity(Opened& o) {
+    int rc = 0;
+    StmtPtr s = prepare(o.db.get(), "PRAGMA integrity_check", rc);
+    if (rc != SQLITE_OK) return fail(o, rc);
+    rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW) return fail(o, rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+    std::string first = columnText(s.get(), 0);
+    if (first != "ok") {
+        o.verdict = Verdict::Corrupt;
+        o.reason = "integrity check failed: " + first;
+        return false;
+    }
+    return true;
+}
+
+// Tables other than kv are tolerated next to a kv of the right shape, but a file with neither our table
+// nor an empty schema is somebody else's database.
+bool checkSchema(Opened& o) {
+    int rc = 0;
+    StmtPtr s = prepare(o.db.get(), "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
+                        rc);
+    if (rc != SQLITE_OK) return fail(o, rc);
+    std::string other;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        std::string name = columnText(s.get(), 0);
+        if (name == "kv")
+            o.hasTable = true;
+        else if (other.empty())
+            other = name;
+    }
+    if (rc != SQLITE_DONE) return fail(o, rc);
+    if (!o.hasTable) {
+        if (other.empty()) return true;
+        o.verdict = Verdict::Corrupt;
+        o.reason = "no kv table, holds table '" + other + "'";
+        return false;
+    }
+
+    struct Column {
+        const char* name;
+        const char* type;
+        int pk;
+    };
+    constexpr Column kExpected[] = {{"key", "TEXT", 1}, {"kind", "INTEGER", 0}, {"value", "", 0}};
+    s = prepare(o.db.get(), "PRAGMA table_info(kv)", rc);
+    if (rc != SQLITE_OK) return fail(o, rc);
+    size_t n = 0;
+    bool same = true;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        if (n < std::size(kExpected)) {
+            const Column& c = kExpected[n];
+            same = same && columnText(s.get(), 1) == c.name && columnText(s.get(), 2) == c.type &&
+                   sqlite3_column_int(s.get(), 5) == c.pk;
+        }
+        ++n;
+    }
+    if (rc != SQLITE_DONE) return fail(o, rc);
+    if (!same || n != std::size(kExpected)) {
+        o.verdict = Verdict::Corrupt;
+        o.reason = "table kv has the wrong shape";
+        return false;
+    }
+    return true;
+}
+
+// A row of a type this build does not know is left on disk untouched and reads as missing.
+bool loadRows(Opened& o, const std::string& path) {
+    if (!o.hasTable) return true;
+    int rc = 0;
+    StmtPtr s = prepare(o.db.get(), "SELECT key, kind, value FROM kv", rc);
+    if (rc != SQLITE_OK) return fail(o, rc);
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        std::string key = columnText(s.get(), 0);
+        const int kind = sqlite3_column_int(s.get(), 1);
+        const int type = sqlite3_column_type(s.get(), 2);
+        Entry e;
+        bool ok = true;
+        switch (kind) {
+            case static_cast<int>(Kind::Int): {
+                const sqlite3_int64 v = sqlite3_column_int64(s.get(), 2);
+                ok = type == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
+                     v <= std::numeric_limits<int>::max();
+                e.kind = Kind::Int;
+                e.i = static_cast<int>(v);
+                break;
+            }
+            case static_cast<int>(Kind::Float):
+                // SQLite stores a NaN as NULL.
+                ok = type == SQLITE_FLOAT || type == SQLITE_INTEGER || type == SQLITE_NULL;
+                e.kind = Kind::Float;
+                e.f = type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                          : static_cast<float>(sqlite3_column_double(s.get(), 2));
+                break;
+            case static_cast<int>(Kind::Text):
+                ok = type == SQLITE_TEXT;
+                e.kind = Kind::Text;
+                e.s = columnText(s.get(), 2);
+                break;
+            default:
+                ok = false;
+        }
+        if (!ok) {
+            log("store: " + path + ": key '" + key + "' holds a value this build cannot read (kind " +
+                std::to_string(kind) + "); ignored, left in the file");
+            continue;
+        }
+        o.table.insert_or_assign(std::move(key), std::move(e));
+    }
+    if (rc != SQLITE_DONE) return fail(o, rc);
+    return true;
+}
+
+// Reads only: a file found bad must reach its ".corrupt-<n>" copy with the bytes it had.
+Opened openAndRead(const std::string& path) {
+    Opened o;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    o.db.reset(raw);
+    if (rc != SQLITE_OK) {
+        fail(o, rc);
+        return o;
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, 1000);  // ms; another instance closing its connection
+    if (checkIntegrity(o) && checkSchema(o)) loadRows(o, path);
+    return o;
+}
+
+class SqliteStore final : public Store {
+public:
+    SqliteStore(std::string path, Table table) : path_(std::move(path)), table_(std::move(table)) {
+        dirty_.reserve(table_.size() + 16);
+    }
+
+    ~SqliteStore() override {
+        commitFrame();
+        stmts_ = {};
+        db_.reset();
+    }
+
+    // Turns the read connection into the writing one; on failure the store keeps what it loaded in memory.
+    bool attach(DbPtr db, bool hasTable, std::string& reason) {
+        sqlite3* d = db.get();
+        auto exec = [&](const char* sql) {
+            char* err = nullptr;
+            const int rc = sqlite3_exec(d, sql, nullptr, nullptr, &err);
+            if (rc != SQLITE_OK) reason = err ? err : sqlite3_errstr(rc);
+            sqlite3_free(err);
+            return rc == SQLITE_OK;
+        };
+        if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL")) return false;
+        if (!hasTable && !exec(kCreateTable)) return false;
+        const char* const sql[kStmtCount] = {"BEGIN",
+                                             "COMMIT",
+                                             "ROLLBACK",
+                                             "INSERT OR REPLACE INTO kv(key, kind, value) VALUES(?1, ?2, ?3)",
+                                             "DELETE FROM kv WHERE key = ?1",
+                                             "DELETE FROM kv"};
+        for (int k = 0; k < kStmtCount; ++k) {
+            int rc = 0;
+            stmts_[k] = prepare(d, sql[k], rc);
+            if (rc != SQLITE_OK) {
+                reason = sqlite3_errmsg(d);
+                stmts_ = {};
+                return false;
+            }
+        }
+        db_ = std::move(db);
+        return true;
+    }
+
+    bool hasKey(std::string_view key) const override {
+        auto it = table_.find(key);
+        return it != table_.end() && it->second.present;
+    }
+
+    int getInt(std::string_view key, int def) const override {
+        const Entry* e = find(key, Kind::Int);
+        return e ? e->i : def;
+    }
+    void setInt(std::string_view key, int v) override { slot(key, Kind::Int).i = v; }
+
+    float getFloat(std::string_view key, float def) const override {
+        const Entry* e = find(key, Kind::Float);
+        return e ? e->f : def;
+    }
+    void setFloat(std::string_view key, float v) override { slot(key, Kind::Float).f = v; }
+
+    std::string getString(std::string_view key, std::string_view def) const override {
+        const Entry* e = find(key, Kind::Text);
+        return e ? e->s : std::string(def);
+    }
+    void setString(std::string_view key, std::string_view v) override { slot(key, Kind::Text).s.assign(v); }
+
+    void deleteKey(std::string_view key) override {
+        auto it = table_.find(key);
+        if (it == table_.end() || !it->second.present) return;
+        it->second.present = false;
+        it->second.s = std::string();
+        markDirty(it);
+    }
+
+    void deleteAll() override {
+        table_.clear();
+        dirty_.clear();
+        wipePending_ = true;
+    }
+
+    void save() override { commitFrame(); }
+
+    void commitFrame() override {
+        if (dirty_.empty() && !wipePending_) return;
+        if (db_ && !writePending()) return;
+        for (Table::iterator it : dirty_) {
+            if (it->second.present)
+                it->second.dirty = false;
+            else
+                table_.erase(it);
+        }
+        dirty_.clear();
+        wipePending_ = false;
+    }
+
+private:
+    enum { kBegin, kCommit, kRollback, kUpsert, kErase, kWipe, kStmtCount };
+
+    // One transaction for everything since the last commit; on failure all of it stays pending for the next.
+    bool writePending() {
+        int rc = step(stmts_[kBegin].get());
+        if (rc == SQLITE_DONE && wipePending_) rc = step(stmts_[kWipe].get());
+        for (size_t k = 0; k < dirty_.size() && rc == SQLITE_DONE; ++k) rc = writeRow(*dirty_[k]);
+        if (rc == SQLITE_DONE) rc = step(stmts_[kCommit].get());
+        if (rc == SQLITE_DONE) {
+            if (failing_) log("store: saving to " + path_ + " works again");
+            failing_ = false;
+            return true;
+        }
+        const std::string why = sqlite3_errmsg(db_.get());
+        if (!sqlite3_get_autocommit(db_.get())) step(stmts_[kRollback].get());
+        if (!failing_) log("store: could not save to " + path_ + " (" + why + "); will retry every frame");
+        failing_ = true;
+        return false;
+    }
+
+    int writeRow(const Table::value_type& row) {
+        const std::string& key = row.first;
+        const Entry& e = row.second;
+        sqlite3_stmt* s = stmts_[e.present ? kUpsert : kErase].get();
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (e.present) {
+            sqlite3_bind_int(s, 2, static_cast<int>(e.kind));
+            switch (e.kind) {
+                case Kind::Int:
+                    sqlite3_bind_int(s, 3, e.i);
+                    break;
+                case Kind::Float:
+                    if (std::isnan(e.f))
+                        sqlite3_bind_null(s, 3);
+                    else
+                        sqlite3_bind_double(s, 3, static_cast<double>(e.f));
+                    break;
+                case Kind::Text:
+                    sqlite3_bind_text(s, 3, e.s.data(), static_cast<int>(e.s.size()), SQLITE_STATIC);
+                    break;
+            }
+        }
+        const int rc = step(s);
+        sqlite3_clear_bindings(s);  // the bound key and text point into entries that may be erased
+        return rc;
+    }
+
+    static int step(sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc;
+    }
+
+    // A key of another type reads as missing: the caller gets its default.
+    const Entry* find(std::string_view key, Kind kind) const {
+        auto it = table_.find(key);
+        return it != table_.end() && it->second.present && it->second.kind == kind ? &it->second : nullptr;
+    }
+
+    Entry& slot(std::string_view key, Kind kind) {
+        auto it = table_.find(key);
+        if (it == table_.end()) {
+            it = table_.emplace(std::string(key), Entry{}).first;
+            // The dirty list never outgrows the table, so keeping this reserve makes later sets of
+            // existing keys allocation-free.
+            if (dirty_.capacity() < table_.size()) dirty_.reserve(table_.size() * 2);
+        }
+        Entry& e = it->second;
+        if (e.kind == Kind::Text && kind != Kind::Text) e.s = std::string();
+        e.kind = kind;
+        e.present = true;
+        markDirty(it);
+        return e;
+    }
+
+    void markDirty(Table::iterator it) {
+        if (it->second.dirty) return;
+        it->second.dirty = true;
+        dirty_.push_back(it);
+    }
+
+    std::string path_;
+    Table table_;
+    std::vector<Table::iterator> dirty_;
+    bool wipePending_ = false;
+    bool failing_ = false;  // a commit failed: logged once until one succeeds
+    // Destroyed in reverse: the statements go before their connection.
+    DbPtr db_;
+    std::array<StmtPtr, kStmtCount> stmts_;
+};
+
+std::string memoryOnly() { return "; progress this session is kept in memory only"; }
+
+// Sidecars travel with the file so the ".corrupt-<n>" copy opens with its own journal, and a fresh
+// database never picks up a stale one.
+bool moveAside(const std::string& path, std::string& dest, std::string& error) {
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        dest = path + ".corrupt-" + std::to_string(n);
+        if (!fs::exists(fs::symlink_status(dest, ec)) && !fs::exists(fs::symlink_status(dest + "-wal", ec))) break;
+    }
+    fs::rename(path, dest, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string side = path + suffix;
+        if (fs::exists(fs::symlink_status(side, ec))) fs::rename(side, dest + suffix, ec);
+        if (ec) fs::remove(side, ec);
+    }
+    return true;
+}
+
+std::unique_ptr<Store> finish(const std::string& path, Opened o) {
+    auto store = std::make_unique<SqliteStore>(path, std::move(o.table));
+    std::string reason;
+    if (!store->attach(std::move(o.db), o.hasTable, reason))
+        log("store: cannot write " + path + " (" + reason + ")" + memoryOnly());
+    return store;
+}
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path) {
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (ec) {
+        log("store: cannot create the directory " + parent.string() + " for " + path + " (" + ec.message() + ")" +
+            memoryOnly());
+        return makeMemoryStore();
+    }
+
+    Opened o = openAndRead(path);
+    if (o.verdict == Verdict::Ok) return finish(path, std::move(o));
+    o.db.reset();  // closed before the file moves
+
+    if (o.verdict == Verdict::Busy) {
+        log("store: " + path + " is in use (" + o.reason + "); left untouched" + memoryOnly());
+        return makeMemoryStore();
+    }
+    const char* what = o.verdict == Verdict::Corrupt ? " is corrupt (" : " is unreadable (";
+    if (!fs::exists(fs::symlink_status(path, ec))) {
+        log("store: cannot create " + path + " (" + o.reason + ")" + memoryOnly());
+        return makeMemoryStore();
+    }
+    std::string dest, error;
+    if (!moveAside(path, dest, error)) {
+        log("store: " + path + what + o.reason + "); could not move it aside (" + error + "), left untouched" +
+            memoryOnly());
+        return makeMemoryStore();
+    }
+    log("store: " + path + what + o.reason + "); moved aside to " + dest + ", starting fresh");
+
+    Opened fresh = openAndRead(path);
+    if (fresh.verdict != Verdict::Ok) {
+        log("store: cannot create " + path + " (" + fresh.reason + ")" + memoryOnly());
+        return makeMemoryStore();
+    }
+    return finish(path, std::move(fresh));
+}
+
+}  // namespace zv

@@ -1,0 +1,50 @@
+#pragma once
+// The persistent key-value store: int / float / text values under case-sensitive keys.
+// Reads and writes hit memory at once; commitFrame() persists the frame's writes in one go.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    virtual bool hasKey(std::string_view key) const = 0;
+    virtual int getInt(std::string_view key, int def = 0) const = 0;
+    virtual void setInt(std::string_view key, int v) = 0;
+    virtual float getFloat(std::string_view key, float def = 0.0f) const = 0;
+    virtual void setFloat(std::string_view key, float v) = 0;
+    virtual std::string getString(std::string_view key, std::string_view def = {}) const = 0;
+    virtual void setString(std::string_view key, std::string_view v) = 0;
+    virtual void deleteKey(std::string_view key) = 0;
+    virtual void deleteAll() = 0;
+    // Commits pending writes now.
+    virtual void save() = 0;
+    // Called by the frame loop at the end of every frame; commits what the frame wrote.
+    virtual void commitFrame() { save(); }
+};
+
+// Memory only: for tests, and the fallback when no file can be opened at all.
+std::unique_ptr<Store> makeMemoryStore();
+
+// SQLite file at `path` (created when missing). A corrupt or unreadable file is moved aside to
+// `path + ".corrupt-<n>"`, one log line says so, and the store starts empty.
+std::unique_ptr<Store> openSqliteStore(const std::string& path);
+
+// The game's facade over the engine's store (the saved-progress keys).
+class Prefs {
+public:
+    static bool HasKey(std::string_view key);
+    static int GetInt(std::string_view key, int def = 0);
+    static void SetInt(std::string_view key, int v);
+    static float GetFloat(std::string_view key, float def = 0.0f);
+    static void SetFloat(std::string_view key, float v);
+    static std::string GetString(std::string_view key, std::string_view def = {});
+    static void SetString(std::string_view key, std::string_view v);
+    static void DeleteAll();
+    static void Save();
+};
+
+}  // namespace zv

@@ -1,1 +1,25 @@
-int main(){}
+// zorvanta: the desktop game and the headless runner in one binary.
+#include <cstdio>
+
+#include "app/game_app.h"
+#include "platform/services/log.h"
+
+int main(int argc, char** argv) {
+    zv::AppOptions opts;
+    std::string err;
+    if (!zv::parseArgs(argc, argv, opts, err)) {
+        std::fprintf(stderr, "zorvanta: %s\n%s", err.c_str(), zv::usage());
+        return 2;
+    }
+    if (opts.help) {
+        std::fputs(zv::usage(), stdout);
+        return 0;
+    }
+    zv::Log::setEcho(true);
+    zv::GameApp app;
+    if (!app.boot(opts, err)) {
+        std::fprintf(stderr, "zorvanta: %s\n", err.c_str());
+        return 1;
+    }
+    return zv::runHeadless(app);
+}

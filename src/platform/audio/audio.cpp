@@ -8,26 +8,25 @@ namespace zv {
 
 const std::vector<std::string>& knownClips() {
     static const std::vector<std::string> clips = {
-        "engine", "horn",  "crash", "coin",   "gunshot", "rocket", "explosion", "screech", "click",
-        "music",  "gear",  "exhaust", "scrape", "complete", "fail", "siren",     "whoosh",  "menu_music"};
+        "engine", "horn", "crash",   "coin",   "gunshot",  "rocket", "explosion", "screech", "click",
+        "music",  "gear", "exhaust", "scrape", "complete", "fail",   "siren",     "whoosh",  "menu_music"};
     return clips;
 }
 
-template <>
-struct FieldCodec<AudioClip> {
-    static bool read(const Value& v, AudioClip& out, LoadContext& c, std::string& err) {
-        std::string n;
-        if (!FieldCodec<std::string>::read(v, n, c, err)) return false;
-        auto& k = knownClips();
-        if (!n.empty() && std::find(k.begin(), k.end(), n) == k.end()) {
-            err = "unknown audio clip '" + n + "'";
-            return false;
-        }
-        out.name = n;
-        return true;
+bool FieldCodec<AudioClip>::read(const Value& v, AudioClip& out, LoadContext& c, std::string& err) {
+    std::string n;
+    if (!FieldCodec<std::string>::read(v, n, c, err)) return false;
+    auto& k = knownClips();
+    if (!n.empty() && std::find(k.begin(), k.end(), n) == k.end()) {
+        err = "unknown audio clip '" + n + "'";
+        return false;
     }
-    static std::string print(const AudioClip& c) { return c.name; }
-};
+    out.name = n;
+    return true;
+}
+std::string FieldCodec<AudioClip>::print(const AudioClip& c) {
+    return c.name;
+}
 
 namespace {
 AudioBackend g_null;
@@ -37,8 +36,12 @@ bool g_paused = false;
 Handle g_listener;
 }  // namespace
 
-AudioBackend& audioBackend() { return *g_backend; }
-void setAudioBackend(AudioBackend* b) { g_backend = b ? b : &g_null; }
+AudioBackend& audioBackend() {
+    return *g_backend;
+}
+void setAudioBackend(AudioBackend* b) {
+    g_backend = b ? b : &g_null;
+}
 
 void AudioSource::play() {
     playing_ = !clip.empty();
@@ -79,20 +82,30 @@ void AudioSource::onEnable() {
 void AudioSource::onDisable() {
     if (playing_) stop();
 }
-void AudioSource::onDestroy() { g_backend->removed(*this); }
+void AudioSource::onDestroy() {
+    g_backend->removed(*this);
+}
 
-float AudioListener::volume() { return g_volume; }
+float AudioListener::volume() {
+    return g_volume;
+}
 void AudioListener::setVolume(float v) {
     g_volume = clamp01(v);
     g_backend->listenerChanged();
 }
-bool AudioListener::paused() { return g_paused; }
+bool AudioListener::paused() {
+    return g_paused;
+}
 void AudioListener::setPaused(bool p) {
     g_paused = p;
     g_backend->listenerChanged();
 }
-AudioListener* AudioListener::active() { return static_cast<AudioListener*>(resolveComponent(g_listener)); }
-void AudioListener::onEnable() { g_listener = handle(); }
+AudioListener* AudioListener::active() {
+    return static_cast<AudioListener*>(resolveComponent(g_listener));
+}
+void AudioListener::onEnable() {
+    g_listener = handle();
+}
 void AudioListener::onDisable() {
     if (g_listener == handle()) g_listener = {};
 }

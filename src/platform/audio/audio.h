@@ -20,7 +20,7 @@ const std::vector<std::string>& knownClips();
 class AudioSource;
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual void play(AudioSource&) {}
     virtual void stop(AudioSource&) {}
@@ -29,7 +29,7 @@ public:
     virtual void changed(AudioSource&) {}  // volume, pitch, loop or mute
     virtual void removed(AudioSource&) {}
     virtual void listenerChanged() {}  // master volume or pause
-    virtual void frame() {}            // per-frame sync (positions, finished one-shots)
+    virtual void frame() {}  // per-frame sync (positions, finished one-shots)
 };
 
 // The engine's audio backend; a null one until a front end installs another.
@@ -37,7 +37,7 @@ AudioBackend& audioBackend();
 void setAudioBackend(AudioBackend* b);  // nullptr restores the null backend
 
 class AudioSource : public Component {
-public:
+  public:
     AudioClip clip;
     float volume = 1;
     float pitch = 1;
@@ -66,7 +66,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     bool playing_ = false;
     int oneShots_ = 0;
     int plays_ = 0;
@@ -74,7 +74,7 @@ private:
 
 // One listener object; master volume and pause are global.
 class AudioListener : public Component {
-public:
+  public:
     static float volume();
     static void setVolume(float v);
     static bool paused();

@@ -23,9 +23,13 @@ bool controlFromName(const std::string& name, Control& out) {
         }
     return false;
 }
-const char* controlName(Control c) { return kNames[static_cast<int>(c)]; }
+const char* controlName(Control c) {
+    return kNames[static_cast<int>(c)];
+}
 
-bool Input::getKey(Control c) { return g_state.held[static_cast<int>(c)]; }
+bool Input::getKey(Control c) {
+    return g_state.held[static_cast<int>(c)];
+}
 bool Input::getKeyDown(Control c) {
     int i = static_cast<int>(c);
     return g_state.held[i] && !g_state.wasHeld[i];
@@ -34,12 +38,24 @@ bool Input::getKeyUp(Control c) {
     int i = static_cast<int>(c);
     return !g_state.held[i] && g_state.wasHeld[i];
 }
-Vec3 Input::acceleration() { return g_state.acceleration; }
-Vec2 Input::pointer() { return g_state.pointer; }
-bool Input::pointerHeld() { return g_state.pointerHeld; }
-bool Input::pointerDown() { return g_state.pointerHeld && !g_state.pointerWasHeld; }
-bool Input::pointerUp() { return !g_state.pointerHeld && g_state.pointerWasHeld; }
-InputState& Input::state() { return g_state; }
+Vec3 Input::acceleration() {
+    return g_state.acceleration;
+}
+Vec2 Input::pointer() {
+    return g_state.pointer;
+}
+bool Input::pointerHeld() {
+    return g_state.pointerHeld;
+}
+bool Input::pointerDown() {
+    return g_state.pointerHeld && !g_state.pointerWasHeld;
+}
+bool Input::pointerUp() {
+    return !g_state.pointerHeld && g_state.pointerWasHeld;
+}
+InputState& Input::state() {
+    return g_state;
+}
 void Input::beginFrame() {
     std::copy(std::begin(g_state.held), std::end(g_state.held), std::begin(g_state.wasHeld));
     g_state.pointerWasHeld = g_state.pointerHeld;
@@ -67,7 +83,8 @@ bool ScriptInput::parse(const std::string& text, const std::string& label, std::
         if (end == ts.c_str() || *end || t < 0) return fail("expected a time in seconds, got '" + ts + "'");
         if (!(ls >> verb)) return fail("expected an action after the time");
         std::getline(ls >> std::ws, arg);
-        while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\r' || arg.back() == '\t')) arg.pop_back();
+        while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\r' || arg.back() == '\t'))
+            arg.pop_back();
         Action a{t, Action::Press, Control::Accelerate, 0, {}};
         if (verb == "press" || verb == "release") {
             a.kind = verb == "press" ? Action::Press : Action::Release;
@@ -86,7 +103,8 @@ bool ScriptInput::parse(const std::string& text, const std::string& label, std::
         }
         actions_.push_back(std::move(a));
     }
-    std::stable_sort(actions_.begin(), actions_.end(), [](const Action& x, const Action& y) { return x.at < y.at; });
+    std::stable_sort(actions_.begin(), actions_.end(),
+                     [](const Action& x, const Action& y) { return x.at < y.at; });
     return true;
 }
 
@@ -94,9 +112,15 @@ void ScriptInput::sample(InputState& s, double time) {
     while (next_ < actions_.size() && actions_[next_].at <= time + 1e-9) {
         const Action& a = actions_[next_++];
         switch (a.kind) {
-            case Action::Press: s.held[static_cast<int>(a.control)] = true; break;
-            case Action::Release: s.held[static_cast<int>(a.control)] = false; break;
-            case Action::Tilt: s.acceleration.x = a.value; break;
+            case Action::Press:
+                s.held[static_cast<int>(a.control)] = true;
+                break;
+            case Action::Release:
+                s.held[static_cast<int>(a.control)] = false;
+                break;
+            case Action::Tilt:
+                s.acceleration.x = a.value;
+                break;
             case Action::Click: {
                 Object* o = findByPath(a.target);
                 Button* b = o ? o->getComponent<Button>() : nullptr;

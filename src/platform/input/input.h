@@ -19,13 +19,13 @@ struct InputState {
     bool held[kControls] = {};
     bool wasHeld[kControls] = {};
     Vec3 acceleration{0, 0, -1};  // device lying flat, screen up
-    Vec2 pointer;                 // reference-resolution pixels, y down
+    Vec2 pointer;  // reference-resolution pixels, y down
     bool pointerHeld = false, pointerWasHeld = false;
     Vec2 pointerDelta;
 };
 
 class Input {
-public:
+  public:
     static bool getKey(Control c);
     static bool getKeyDown(Control c);
     static bool getKeyUp(Control c);
@@ -41,7 +41,7 @@ public:
 
 // A source of input, sampled at the start of every frame.
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     virtual void sample(InputState& s, double time) = 0;
 };
@@ -49,13 +49,13 @@ public:
 // Scripted input: one action a line, "<seconds> <action> [argument]", '#' starts a comment.
 //   0.0 press accelerate | 4 release brake | 1.5 tilt 0.4 | 2 click Canvas/PauseButton
 class ScriptInput : public InputSource {
-public:
+  public:
     // False with "file:line: message" on bad input.
     bool parse(const std::string& text, const std::string& label, std::string& err);
     void sample(InputState& s, double time) override;
     size_t pending() const { return actions_.size() - next_; }
 
-private:
+  private:
     struct Action {
         double at;
         enum Kind { Press, Release, Tilt, Click } kind;

@@ -53,7 +53,9 @@ void WaitAwaiter::await_suspend(Seq::Handle h) const noexcept {
 
 // ---- scheduler ----
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+    clear();
+}
 
 void Scheduler::clear() {
     for (auto& r : seqs_)
@@ -66,14 +68,14 @@ void Scheduler::clear() {
 void Scheduler::start(Component& owner, Seq seq) {
     Seq::Handle h = seq.release();
     if (!h) return;
+    // Listed before it first runs, so that it can stop itself (or be stopped) before its first wait.
+    size_t i = seqs_.size();
+    seqs_.push_back({h, owner.handle(), false});
     ++depth_;
     h.resume();  // the part before the first wait runs now
     --depth_;
-    if (h.done()) {
-        h.destroy();
-        return;
-    }
-    seqs_.push_back({h, owner.handle(), false});
+    if (h.done()) seqs_[i].stopped = true;
+    if (depth_ == 0) compact();
 }
 
 void Scheduler::stopAll(const Component& owner) {
@@ -120,8 +122,12 @@ void Scheduler::compact() {
     });
 }
 
-void Scheduler::resumeDue(double now, uint64_t frame) { resumeWhere(false, now, frame); }
-void Scheduler::resumeEndOfFrame(uint64_t frame) { resumeWhere(true, 0, frame); }
+void Scheduler::resumeDue(double now, uint64_t frame) {
+    resumeWhere(false, now, frame);
+}
+void Scheduler::resumeEndOfFrame(uint64_t frame) {
+    resumeWhere(true, 0, frame);
+}
 
 void Scheduler::invoke(Component& owner, const Handler* h, double at, float period) {
     invokes_.push_back({owner.handle(), h, at, period, false});
@@ -157,7 +163,9 @@ void Scheduler::fireInvokes(double now) {
     std::erase_if(invokes_, [](const Invoke& i) { return i.dead; });
 }
 
-void Scheduler::destroyLater(Handle object, double at) { destroys_.push_back({object, at}); }
+void Scheduler::destroyLater(Handle object, double at) {
+    destroys_.push_back({object, at});
+}
 
 void Scheduler::fireDestroys(double now) {
     if (destroys_.empty()) return;

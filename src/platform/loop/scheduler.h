@@ -12,7 +12,7 @@ class Component;
 struct Handler;
 
 class Scheduler {
-public:
+  public:
     ~Scheduler();
 
     void start(Component& owner, Seq seq);
@@ -31,7 +31,7 @@ public:
 
     void clear();
 
-private:
+  private:
     struct Running {
         Seq::Handle h;
         Handle owner;

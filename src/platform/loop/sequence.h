@@ -10,10 +10,10 @@ namespace zv {
 enum class WaitKind : uint8_t { None, Seconds, NextFrame, EndOfFrame };
 
 class Seq {
-public:
+  public:
     struct promise_type {
         WaitKind kind = WaitKind::None;
-        double until = 0;        // game time when a Seconds wait is over
+        double until = 0;  // game time when a Seconds wait is over
         uint64_t fromFrame = 0;  // frame in which the wait began
 
         Seq get_return_object() { return Seq{std::coroutine_handle<promise_type>::from_promise(*this)}; }
@@ -48,7 +48,7 @@ public:
         return h;
     }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -64,7 +64,11 @@ struct WaitAwaiter {
 inline WaitAwaiter wait(float seconds) {
     return {seconds, seconds > 0 ? WaitKind::Seconds : WaitKind::NextFrame};
 }
-inline WaitAwaiter nextFrame() { return {0, WaitKind::NextFrame}; }
-inline WaitAwaiter endOfFrame() { return {0, WaitKind::EndOfFrame}; }
+inline WaitAwaiter nextFrame() {
+    return {0, WaitKind::NextFrame};
+}
+inline WaitAwaiter endOfFrame() {
+    return {0, WaitKind::EndOfFrame};
+}
 
 }  // namespace zv

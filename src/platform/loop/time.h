@@ -9,20 +9,21 @@ struct TimeState {
     static constexpr double kMaxFrame = 1.0 / 3.0;
 
     float timeScale = 1;
-    float delta = 0;          // scaled frame time
+    float delta = 0;  // scaled frame time
     float unscaledDelta = 0;  // clamped real frame time
-    double time = 0;          // game time since start
+    double time = 0;  // game time since start
     double unscaledTime = 0;
     double levelLoadTime = 0;  // game time when the current scene was loaded
     double realLevelLoadTime = 0;
     double fixedAccumulator = 0;
+    bool levelJustLoaded = false;  // the next frame is the new scene's first
     uint64_t frameCount = 0;
     bool inFixedStep = false;
 };
 
 // The game's view of time.
 class Time {
-public:
+  public:
     static float deltaTime();  // the fixed step inside physics-step calls
     static float unscaledDeltaTime();
     static float fixedDeltaTime() { return TimeState::kFixedStep; }

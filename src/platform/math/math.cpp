@@ -96,16 +96,24 @@ Vec3 operator*(Quat q, Vec3 v) {
     return v + t * q.w + cross(u, t);
 }
 
-float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float dot(Quat a, Quat b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 float angle(Quat a, Quat b) {
     float d = std::min(std::fabs(dot(a.normalized(), b.normalized())), 1.0f);
     return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * kRad2Deg;
 }
 
-float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+float clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+float clamp01(float v) {
+    return clamp(v, 0.0f, 1.0f);
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 
 float deltaAngle(float a, float b) {
     float d = std::fmod(b - a, 360.0f);
@@ -114,7 +122,9 @@ float deltaAngle(float a, float b) {
     return d;
 }
 
-float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
+float lerpAngle(float a, float b, float t) {
+    return a + deltaAngle(a, b) * clamp01(t);
+}
 
 float moveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -169,7 +179,8 @@ Quat slerp(Quat a, Quat b, float t) {
     float theta = std::acos(d);
     float s = std::sin(theta);
     float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
-    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+        .normalized();
 }
 
 Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
@@ -178,8 +189,12 @@ Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
     return slerp(from, to, std::min(1.0f, maxDegrees / a));
 }
 
-int roundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
-float round(float v) { return std::nearbyint(v); }
+int roundToInt(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}
+float round(float v) {
+    return std::nearbyint(v);
+}
 
 bool approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f * 8);
@@ -188,7 +203,9 @@ bool approximately(float a, float b) {
 // splitmix64: small, fast and identical on every platform, so seeded runs replay exactly.
 static uint64_t g_state = 0x2545F4914F6CDD1DULL;
 
-void Random::seed(uint64_t s) { g_state = s * 0x9E3779B97F4A7C15ULL + 1; }
+void Random::seed(uint64_t s) {
+    g_state = s * 0x9E3779B97F4A7C15ULL + 1;
+}
 
 uint64_t Random::next() {
     uint64_t z = (g_state += 0x9E3779B97F4A7C15ULL);
@@ -203,7 +220,9 @@ int Random::range(int minInclusive, int maxExclusive) {
     return static_cast<int>(minInclusive + static_cast<int64_t>(next() % span));
 }
 
-float Random::value() { return static_cast<float>((next() >> 40) / static_cast<double>((1ULL << 24) - 1)); }
+float Random::value() {
+    return static_cast<float>((next() >> 40) / static_cast<double>((1ULL << 24) - 1));
+}
 
 float Random::range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * value();

@@ -40,13 +40,21 @@ struct Vec3 {
     Vec3 normalized() const;
 };
 
-inline Vec3 operator*(float s, Vec3 v) { return v * s; }
-inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
+inline float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
-inline Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
+inline Vec3 scale(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
@@ -81,12 +89,12 @@ float clamp(float v, float lo, float hi);
 float clamp01(float v);
 float lerp(float a, float b, float t);
 float lerpAngle(float a, float b, float t);  // degrees, the short way round
-float deltaAngle(float a, float b);          // shortest signed difference b - a, degrees
+float deltaAngle(float a, float b);  // shortest signed difference b - a, degrees
 float moveTowards(float current, float target, float maxDelta);
 Vec3 lerp(Vec3 a, Vec3 b, float t);
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta);
 Vec3 slerp(Vec3 a, Vec3 b, float t);  // direction by angle, length linearly
-Quat lerp(Quat a, Quat b, float t);   // normalised, shorter way
+Quat lerp(Quat a, Quat b, float t);  // normalised, shorter way
 Quat slerp(Quat a, Quat b, float t);
 Quat rotateTowards(Quat from, Quat to, float maxDegrees);
 
@@ -98,7 +106,7 @@ bool approximately(float a, float b);
 
 // One seeded generator for the process; integer ranges are [min, max), float ranges [min, max].
 class Random {
-public:
+  public:
     static void seed(uint64_t s);
     static int range(int minInclusive, int maxExclusive);
     static float range(float minInclusive, float maxInclusive);

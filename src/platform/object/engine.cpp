@@ -16,17 +16,22 @@ constexpr double kFixedStep = 0.02;  // exactly, in double, so 50 steps make one
 
 int phaseIndex(uint32_t phase) {
     switch (phase) {
-        case kPhaseUpdate: return 0;
-        case kPhaseFixed: return 1;
-        case kPhaseLate: return 2;
-        default: return 3;
+        case kPhaseUpdate:
+            return 0;
+        case kPhaseFixed:
+            return 1;
+        case kPhaseLate:
+            return 2;
+        default:
+            return 3;
     }
 }
 }  // namespace
 
 Engine::Engine() : previous_(g_current) {
     g_current = this;
-    for (auto& l : phaseLists_) l.reserve(1024);
+    for (auto& l : phaseLists_)
+        l.reserve(1024);
     pendingStart_.reserve(256);
     pendingDestroy_.reserve(64);
     pendingDestroyComps_.reserve(64);
@@ -44,9 +49,13 @@ Engine& Engine::current() {
     return *g_current;
 }
 
-bool Engine::exists() { return g_current != nullptr; }
+bool Engine::exists() {
+    return g_current != nullptr;
+}
 
-void Engine::setPhysics(std::unique_ptr<PhysicsHooks> p) { physics_ = std::move(p); }
+void Engine::setPhysics(std::unique_ptr<PhysicsHooks> p) {
+    physics_ = std::move(p);
+}
 
 Object* Engine::createDormant(std::string name) {
     Object* o = new Object();
@@ -72,7 +81,8 @@ Object* Engine::createObject(std::string name, Transform* parent) {
 
 void Engine::wakeTree(Object* o) {
     o->live_ = true;
-    for (Object* c : o->transform_.children_) wakeTree(c);
+    for (Object* c : o->transform_.children_)
+        wakeTree(c);
 }
 
 void Engine::bringToLife(Object* root) {
@@ -96,13 +106,16 @@ void Engine::componentBecameActive(Component* c) {
     }
 }
 
-void Engine::componentBecameInactive(Component* c) { c->onDisable(); }
+void Engine::componentBecameInactive(Component* c) {
+    c->onDisable();
+}
 
 void Engine::runStarts() {
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
         c->startQueued_ = false;
-        if (c->destroyed_ || c->started_ || !c->isActiveAndEnabled()) continue;  // requeued when enabled again
+        if (c->destroyed_ || c->started_ || !c->isActiveAndEnabled())
+            continue;  // requeued when enabled again
         c->started_ = true;
         c->start();
     }
@@ -116,10 +129,18 @@ void Engine::runPhase(uint32_t phase) {
         Component* c = list[i];
         if (!c->started_ || !c->isActiveAndEnabled()) continue;
         switch (phase) {
-            case kPhaseUpdate: c->update(); break;
-            case kPhaseFixed: c->fixedUpdate(); break;
-            case kPhaseLate: c->lateUpdate(); break;
-            default: c->onGUI(); break;
+            case kPhaseUpdate:
+                c->update();
+                break;
+            case kPhaseFixed:
+                c->fixedUpdate();
+                break;
+            case kPhaseLate:
+                c->lateUpdate();
+                break;
+            default:
+                c->onGUI();
+                break;
         }
     }
 }
@@ -127,10 +148,19 @@ void Engine::runPhase(uint32_t phase) {
 void Engine::frame(double realDt) {
     TimeState& t = time_;
     double clamped = std::clamp(realDt, 0.0, TimeState::kMaxFrame);
+    // The clock reads the time at the beginning of the frame: the first frame is at 0, and a wait of
+    // 3 s started in it resumes on frame 181 at 60 frames a second.
+    if (t.frameCount > 0) {
+        t.time += clamped * t.timeScale;
+        t.unscaledTime += clamped;
+    }
+    if (t.levelJustLoaded) {
+        t.levelLoadTime = t.time;
+        t.realLevelLoadTime = t.unscaledTime;
+        t.levelJustLoaded = false;
+    }
     t.unscaledDelta = static_cast<float>(clamped);
     t.delta = static_cast<float>(clamped * t.timeScale);
-    t.time += clamped * t.timeScale;
-    t.unscaledTime += clamped;
     t.frameCount++;
 
     if (hooks_.beginFrame) hooks_.beginFrame();
@@ -159,7 +189,8 @@ void Engine::frame(double realDt) {
     if (!endOfFrameCalls_.empty()) {
         auto calls = std::move(endOfFrameCalls_);
         endOfFrameCalls_.clear();
-        for (auto& fn : calls) fn();
+        for (auto& fn : calls)
+            fn();
     }
     if (store_) store_->commitFrame();
     if (scenes_) scenes_->applyPendingLoad();
@@ -185,7 +216,8 @@ void Engine::destroyComponent(Component* c) {
 namespace {
 void collectTree(Object* o, std::vector<Object*>& out) {
     out.push_back(o);
-    for (size_t i = 0; i < o->transform().childCount(); ++i) collectTree(&o->transform().child(i).object(), out);
+    for (size_t i = 0; i < o->transform().childCount(); ++i)
+        collectTree(&o->transform().child(i).object(), out);
 }
 }  // namespace
 
@@ -232,11 +264,13 @@ void Engine::flushDestroys() {
             comps_.remove(c->handle_);
             listsDirty_ = true;
         }
-        for (Object* o : objs) reallyDestroy(o);
+        for (Object* o : objs)
+            reallyDestroy(o);
     }
     if (!listsDirty_) return;
     auto dead = [](Component* c) { return c->destroyed_; };
-    for (auto& l : phaseLists_) std::erase_if(l, dead);
+    for (auto& l : phaseLists_)
+        std::erase_if(l, dead);
     std::erase_if(pendingStart_, dead);
     for (Object* o : order_)
         if (!o->destroyed_) std::erase_if(o->components_, [](auto& c) { return c->destroyed_; });
@@ -267,7 +301,9 @@ struct CloneMaps {
     std::unordered_map<uint64_t, Handle> objects, comps;
     std::vector<std::pair<const Component*, Component*>> pairs;
 };
-uint64_t key(Handle h) { return (uint64_t(h.slot) << 32) | h.gen; }
+uint64_t key(Handle h) {
+    return (uint64_t(h.slot) << 32) | h.gen;
+}
 
 Object* cloneTree(Engine& e, const Object& src, Transform* parent, CloneMaps& maps) {
     Object* o = e.createDormant(src.name());
@@ -280,7 +316,7 @@ Object* cloneTree(Engine& e, const Object& src, Transform* parent, CloneMaps& ma
     o->transform().setLocalScale(src.transform().localScale());
     maps.objects[key(src.handle())] = o->handle();
     for (auto& c : src.components()) {
-        if (!c->type()) continue;  // only registered types can be copied
+        if (!c->type() || !c->type()->clone) continue;  // only registered, copyable types are copied
         Component* nc = o->addComponent(c->type()->clone(*c), c->type()->phases, c->type());
         maps.comps[key(c->handle())] = nc->handle();
         maps.pairs.emplace_back(c.get(), nc);

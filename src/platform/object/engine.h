@@ -16,7 +16,7 @@ class SceneManager;
 
 // The physics world, seen by the frame loop. The null one does nothing.
 class PhysicsHooks {
-public:
+  public:
     virtual ~PhysicsHooks() = default;
     virtual void step(float dt) = 0;  // also dispatches the step's contacts
 };
@@ -24,12 +24,12 @@ public:
 // A per-frame hook the front ends add (input sampling, rendering, audio sync).
 struct FrameHooks {
     std::function<void()> beginFrame;  // input is sampled
-    std::function<void()> render;      // after late update, before GUI calls
-    std::function<void()> endFrame;    // after everything else
+    std::function<void()> render;  // after late update, before GUI calls
+    std::function<void()> endFrame;  // after everything else
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -41,7 +41,8 @@ public:
     // One frame of the given real time (seconds, before the 1/3 s clamp and the time scale).
     void frame(double realDt);
     void runFrames(int n, double dt) {
-        for (int i = 0; i < n; ++i) frame(dt);
+        for (int i = 0; i < n; ++i)
+            frame(dt);
     }
 
     // Objects.
@@ -87,7 +88,7 @@ public:
     // Carries out queued destroys now (end of frame, scene loads, failed loads).
     void flushDestroys();
 
-private:
+  private:
     void runStarts();
     void runPhase(uint32_t phase);
     void reallyDestroy(Object* o);

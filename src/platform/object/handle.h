@@ -14,7 +14,7 @@ struct Handle {
 // Slot table of raw pointers; a freed slot bumps its generation so old handles read as missing.
 template <class T>
 class SlotTable {
-public:
+  public:
     SlotTable() { slots_.push_back({nullptr, 1}); }
 
     Handle add(T* p) {
@@ -42,7 +42,7 @@ public:
     }
     size_t capacity() const { return slots_.size(); }
 
-private:
+  private:
     struct Slot {
         T* ptr;
         uint32_t gen;

@@ -6,17 +6,24 @@
 
 namespace zv {
 
-Object* resolveObject(Handle h) { return Engine::exists() ? Engine::current().resolve(h) : nullptr; }
-Component* resolveComponent(Handle h) { return Engine::exists() ? Engine::current().resolveComp(h) : nullptr; }
+Object* resolveObject(Handle h) {
+    return Engine::exists() ? Engine::current().resolve(h) : nullptr;
+}
+Component* resolveComponent(Handle h) {
+    return Engine::exists() ? Engine::current().resolveComp(h) : nullptr;
+}
 
 // ---- Transform ----
 
 void Transform::touch() {
     ++version_;
-    for (Object* c : children_) c->transform_.touch();
+    for (Object* c : children_)
+        c->transform_.touch();
 }
 
-Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : nullptr; }
+Transform* Transform::parent() const {
+    return parent_ ? &parent_->transform_ : nullptr;
+}
 
 Vec3 Transform::position() const {
     if (!parent_) return localPos_;
@@ -33,7 +40,9 @@ Vec3 Transform::lossyScale() const {
     return zv::scale(parent_->transform_.lossyScale(), localScale_);
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const { return position() + rotation() * zv::scale(lossyScale(), local); }
+Vec3 Transform::transformPoint(Vec3 local) const {
+    return position() + rotation() * zv::scale(lossyScale(), local);
+}
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     Vec3 d = rotation().inverse() * (world - position());
@@ -97,7 +106,8 @@ void Transform::lookAt(Vec3 target, Vec3 up) {
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     Object* newParent = parent ? parent->owner_ : nullptr;
     if (newParent == parent_) return;
-    for (Object* p = newParent; p; p = p->transform_.parent_) assert(p != owner_ && "cycle in the hierarchy");
+    for (Object* p = newParent; p; p = p->transform_.parent_)
+        assert(p != owner_ && "cycle in the hierarchy");
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
@@ -111,13 +121,16 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         localPos_ = parent_ ? parent_->transform_.inverseTransformPoint(wp) : wp;
         localRot_ = parent_ ? (parent_->transform_.rotation().inverse() * wr).normalized() : wr;
         Vec3 ps = parent_ ? parent_->transform_.lossyScale() : Vec3::one();
-        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+        localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                       ps.z != 0 ? ws.z / ps.z : ws.z};
     }
     touch();
     if (owner_->live_) owner_->refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
-Transform& Transform::child(size_t i) const { return children_.at(i)->transform_; }
+Transform& Transform::child(size_t i) const {
+    return children_.at(i)->transform_;
+}
 
 Transform* Transform::find(std::string_view path) const {
     const Transform* cur = this;
@@ -139,14 +152,19 @@ Transform* Transform::find(std::string_view path) const {
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = &t->parent_->transform_;
+    while (t->parent_)
+        t = &t->parent_->transform_;
     return *t;
 }
 
 // ---- Component ----
 
-Transform& Component::transform() const { return object_->transform(); }
-const std::string& Component::name() const { return object_->name(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+const std::string& Component::name() const {
+    return object_->name();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy_;
@@ -164,10 +182,16 @@ void Component::setEnabled(bool e) {
         Engine::current().componentBecameActive(this);
 }
 
-void Component::startSequence(Seq seq) { Engine::current().scheduler().start(*this, std::move(seq)); }
-void Component::stopAllSequences() { Engine::current().scheduler().stopAll(*this); }
+void Component::startSequence(Seq seq) {
+    Engine::current().scheduler().start(*this, std::move(seq));
+}
+void Component::stopAllSequences() {
+    Engine::current().scheduler().stopAll(*this);
+}
 
-void Component::invoke(std::string_view method, float delay) { invokeRepeating(method, delay, 0); }
+void Component::invoke(std::string_view method, float delay) {
+    invokeRepeating(method, delay, 0);
+}
 
 void Component::invokeRepeating(std::string_view method, float delay, float period) {
     const Handler* h = type_ ? type_->handler(method) : nullptr;
@@ -177,19 +201,26 @@ void Component::invokeRepeating(std::string_view method, float delay, float peri
     e.scheduler().invoke(*this, h, e.time().time + delay, period);
 }
 
-void Component::cancelInvoke() { Engine::current().scheduler().cancelInvokes(*this); }
-bool Component::isInvoking() const { return Engine::current().scheduler().invoking(*this); }
+void Component::cancelInvoke() {
+    Engine::current().scheduler().cancelInvokes(*this);
+}
+bool Component::isInvoking() const {
+    return Engine::current().scheduler().invoking(*this);
+}
 
 // ---- Object ----
 
 Object::Object() = default;
 Object::~Object() = default;
 
-Object* Object::create(std::string name) { return Engine::current().createObject(std::move(name)); }
+Object* Object::create(std::string name) {
+    return Engine::current().createObject(std::move(name));
+}
 
 std::string Object::path() const {
     std::string p = name_;
-    for (Object* o = transform_.parent_; o; o = o->transform_.parent_) p = o->name_ + "/" + p;
+    for (Object* o = transform_.parent_; o; o = o->transform_.parent_)
+        p = o->name_ + "/" + p;
     return p;
 }
 

@@ -25,7 +25,7 @@ Component* resolveComponent(Handle h);
 // Weak reference to an object or a component: reads as missing once the target is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p);  // NOLINT: taking a handle of a live target is the common case
@@ -38,14 +38,14 @@ public:
     Handle handle() const { return h_; }
     void setHandle(Handle h) { h_ = h; }
 
-private:
+  private:
     Handle h_;
 };
 
 enum class Space { Self, World };
 
 class Transform {
-public:
+  public:
     explicit Transform(Object* owner) : owner_(owner) {}
 
     Object& object() const { return *owner_; }
@@ -92,7 +92,7 @@ public:
     // Bumped by every change of this transform's placement; physics uses it to see moved bodies.
     uint32_t version() const { return version_; }
 
-private:
+  private:
     friend class Object;
     friend class Engine;
     void touch();
@@ -115,7 +115,7 @@ enum Phase : uint32_t {
 };
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = default;  // instantiate copies fields, then the engine rebinds identity
     Component& operator=(const Component&) = delete;
@@ -162,7 +162,7 @@ public:
     void cancelInvoke();
     bool isInvoking() const;
 
-private:
+  private:
     friend class Object;
     friend class Engine;
     Object* object_ = nullptr;
@@ -180,14 +180,16 @@ template <class T>
 constexpr uint32_t phasesOf() {
     uint32_t m = 0;
     if constexpr (!std::is_same_v<decltype(&T::update), decltype(&Component::update)>) m |= kPhaseUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), decltype(&Component::fixedUpdate)>) m |= kPhaseFixed;
-    if constexpr (!std::is_same_v<decltype(&T::lateUpdate), decltype(&Component::lateUpdate)>) m |= kPhaseLate;
+    if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), decltype(&Component::fixedUpdate)>)
+        m |= kPhaseFixed;
+    if constexpr (!std::is_same_v<decltype(&T::lateUpdate), decltype(&Component::lateUpdate)>)
+        m |= kPhaseLate;
     if constexpr (!std::is_same_v<decltype(&T::onGUI), decltype(&Component::onGUI)>) m |= kPhaseGui;
     return m;
 }
 
 class Object {
-public:
+  public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     ~Object();
@@ -242,7 +244,7 @@ public:
     // Returns whether any component had it.
     bool sendMessage(std::string_view method, int arg = 0);
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     friend class Component;
@@ -301,7 +303,8 @@ void Object::getComponentsInChildren(std::vector<T*>& out, bool includeInactive)
     for (auto& c : components_)
         if (!c->destroyed_)
             if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
-    for (Object* ch : transform_.children_) ch->getComponentsInChildren(out, includeInactive);
+    for (Object* ch : transform_.children_)
+        ch->getComponentsInChildren(out, includeInactive);
 }
 
 // Scene queries: active objects only.
@@ -325,3 +328,14 @@ void dontDestroyOnLoad(Object* o);
 }  // namespace zv
 
 #include "platform/object/engine.h"
+
+namespace zv {
+// Shows or hides a referenced object; a missing reference is left alone.
+inline void setActive(const Ref<Object>& r, bool a) {
+    if (Object* o = r.get()) o->setActive(a);
+}
+template <class T>
+inline void setEnabled(const Ref<T>& r, bool e) {
+    if (T* c = r.get()) c->setEnabled(e);
+}
+}  // namespace zv

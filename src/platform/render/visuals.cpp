@@ -11,7 +11,9 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-Environment* Environment::active() { return findObjectOfType<Environment>(); }
+Environment* Environment::active() {
+    return findObjectOfType<Environment>();
+}
 
 Animator::Param* Animator::find(std::string_view n) {
     for (auto& p : params_)
@@ -23,8 +25,12 @@ const Animator::Param* Animator::find(std::string_view n) const {
         if (p.name == n) return &p;
     return nullptr;
 }
-void Animator::setBool(std::string_view name, bool v) { setFloat(name, v ? 1.0f : 0.0f); }
-bool Animator::getBool(std::string_view name) const { return getFloat(name) != 0; }
+void Animator::setBool(std::string_view name, bool v) {
+    setFloat(name, v ? 1.0f : 0.0f);
+}
+bool Animator::getBool(std::string_view name) const {
+    return getFloat(name) != 0;
+}
 void Animator::setFloat(std::string_view name, float v) {
     ++sets_;
     if (Param* p = find(name)) {
@@ -59,7 +65,9 @@ struct FieldCodec<MeshKind> {
 };
 
 ZV_COMPONENT(MeshRenderer) {
-    t.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("emissive", &MeshRenderer::emissive);
+    t.field("mesh", &MeshRenderer::mesh)
+        .field("color", &MeshRenderer::color)
+        .field("emissive", &MeshRenderer::emissive);
 }
 ZV_COMPONENT(Camera) {
     t.field("fieldOfView", &Camera::fieldOfView)
@@ -69,11 +77,18 @@ ZV_COMPONENT(Camera) {
         .field("background", &Camera::background);
 }
 ZV_COMPONENT(Light) {
-    t.field("type", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity).field("range", &Light::range);
+    t.field("lightType", &Light::type)
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("range", &Light::range);
 }
-ZV_COMPONENT(Animator) { t.field("speed", &Animator::speed); }
+ZV_COMPONENT(Animator) {
+    t.field("speed", &Animator::speed);
+}
 ZV_COMPONENT(ParticleSystem) {
-    t.field("playOnAwake", &ParticleSystem::playOnAwake).field("color", &ParticleSystem::color).field("rate", &ParticleSystem::rate);
+    t.field("playOnAwake", &ParticleSystem::playOnAwake)
+        .field("color", &ParticleSystem::color)
+        .field("rate", &ParticleSystem::rate);
 }
 ZV_COMPONENT(Environment) {
     t.field("sky", &Environment::sky)

@@ -12,14 +12,14 @@ namespace zv {
 enum class MeshKind { Box, Cylinder, Plane, Quad, Sphere };
 
 class MeshRenderer : public Component {
-public:
+  public:
     MeshKind mesh = MeshKind::Box;
     Color color{0.8f, 0.8f, 0.8f, 1};
     bool emissive = false;  // drawn unlit, as a glowing light or a marking
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
@@ -33,7 +33,7 @@ public:
 enum class LightType { Directional, Point, Spot };
 
 class Light : public Component {
-public:
+  public:
     LightType type = LightType::Point;
     Color color{1, 1, 1, 1};
     float intensity = 1;
@@ -42,7 +42,7 @@ public:
 
 // An animation controller: named parameters that the scene's clips would read.
 class Animator : public Component {
-public:
+  public:
     float speed = 1;
 
     void setBool(std::string_view name, bool v);
@@ -52,7 +52,7 @@ public:
     void setTrigger(std::string_view name) { setBool(name, true); }
     int setCount() const { return sets_; }
 
-private:
+  private:
     struct Param {
         std::string name;
         float value;
@@ -64,7 +64,7 @@ private:
 };
 
 class ParticleSystem : public Component {
-public:
+  public:
     bool playOnAwake = true;
     Color color{1, 0.6f, 0.2f, 1};
     float rate = 20;
@@ -77,13 +77,13 @@ public:
     }
     void onDisable() override { playing_ = false; }
 
-private:
+  private:
     bool playing_ = false;
 };
 
 // The scene's environment: sky colour, fog and the sun.
 class Environment : public Component {
-public:
+  public:
     Color sky{0.55f, 0.75f, 0.95f, 1};
     Color fog{0.7f, 0.8f, 0.9f, 1};
     float fogStart = 60;

@@ -8,12 +8,18 @@ namespace zv {
 
 const char* Value::kindName() const {
     switch (kind) {
-        case Null: return "null";
-        case Bool: return "a bool";
-        case Number: return "a number";
-        case String: return "a string";
-        case Array: return "an array";
-        default: return "an object";
+        case Null:
+            return "null";
+        case Bool:
+            return "a bool";
+        case Number:
+            return "a number";
+        case String:
+            return "a string";
+        case Array:
+            return "an array";
+        default:
+            return "an object";
     }
 }
 
@@ -69,7 +75,8 @@ const ComponentType* Registry::byType(std::type_index t) const {
 
 std::vector<std::string> Registry::names() const {
     std::vector<std::string> n;
-    for (auto& [k, v] : byName_) n.push_back(k);
+    for (auto& [k, v] : byName_)
+        n.push_back(k);
     return n;
 }
 
@@ -84,8 +91,9 @@ bool expect(const Value& v, Value::Kind k, const char* what, std::string& err) {
 
 bool readFloats(const Value& v, float* out, size_t n, size_t minN, std::string& err) {
     if (v.kind != Value::Array || v.arr.size() < minN || v.arr.size() > n) {
-        err = "expected an array of " + std::to_string(minN == n ? n : minN) + (minN == n ? "" : " to " + std::to_string(n)) +
-              " numbers, got " + (v.kind == Value::Array ? std::to_string(v.arr.size()) + " elements" : v.kindName());
+        err = "expected an array of " + std::to_string(minN == n ? n : minN) +
+              (minN == n ? "" : " to " + std::to_string(n)) + " numbers, got " +
+              (v.kind == Value::Array ? std::to_string(v.arr.size()) + " elements" : v.kindName());
         return false;
     }
     for (size_t i = 0; i < v.arr.size(); ++i) {
@@ -126,7 +134,9 @@ bool FieldCodec<float>::read(const Value& v, float& out, LoadContext&, std::stri
     out = static_cast<float>(v.num);
     return true;
 }
-std::string FieldCodec<float>::print(float v) { return fmt(v); }
+std::string FieldCodec<float>::print(float v) {
+    return fmt(v);
+}
 
 bool FieldCodec<std::string>::read(const Value& v, std::string& out, LoadContext&, std::string& err) {
     if (!expect(v, Value::String, "a string", err)) return false;
@@ -140,7 +150,9 @@ bool FieldCodec<Vec3>::read(const Value& v, Vec3& out, LoadContext&, std::string
     out = {f[0], f[1], f[2]};
     return true;
 }
-std::string FieldCodec<Vec3>::print(Vec3 v) { return "(" + fmt(v.x) + ", " + fmt(v.y) + ", " + fmt(v.z) + ")"; }
+std::string FieldCodec<Vec3>::print(Vec3 v) {
+    return "(" + fmt(v.x) + ", " + fmt(v.y) + ", " + fmt(v.z) + ")";
+}
 
 bool FieldCodec<Vec2>::read(const Value& v, Vec2& out, LoadContext&, std::string& err) {
     float f[2];
@@ -148,7 +160,9 @@ bool FieldCodec<Vec2>::read(const Value& v, Vec2& out, LoadContext&, std::string
     out = {f[0], f[1]};
     return true;
 }
-std::string FieldCodec<Vec2>::print(Vec2 v) { return "(" + fmt(v.x) + ", " + fmt(v.y) + ")"; }
+std::string FieldCodec<Vec2>::print(Vec2 v) {
+    return "(" + fmt(v.x) + ", " + fmt(v.y) + ")";
+}
 
 bool FieldCodec<Color>::read(const Value& v, Color& out, LoadContext&, std::string& err) {
     float f[4] = {1, 1, 1, 1};

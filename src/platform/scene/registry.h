@@ -33,7 +33,7 @@ struct Value {
 
 // Where a value came from, for error messages, and the references still to resolve.
 class LoadContext {
-public:
+  public:
     std::string file;
     std::string objectPath;
     std::string component;
@@ -62,7 +62,7 @@ struct FieldInfo {
     std::string name;
     std::function<bool(Component&, const Value&, LoadContext&, std::string& err)> read;
     std::function<void(Component&, const RemapFn&)> remap;  // empty for plain values
-    std::function<std::string(const Component&)> print;     // empty when not printable
+    std::function<std::string(const Component&)> print;  // empty when not printable
 };
 
 struct ComponentType {
@@ -79,14 +79,14 @@ struct ComponentType {
 };
 
 class Registry {
-public:
+  public:
     static Registry& instance();
     ComponentType& add(std::string name, std::type_index t);
     const ComponentType* byName(std::string_view name) const;
     const ComponentType* byType(std::type_index t) const;
     std::vector<std::string> names() const;
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
     std::map<std::type_index, ComponentType*> byType_;
 };
@@ -139,6 +139,13 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         return true;
     }
     static std::string print(E v) { return std::to_string(static_cast<int>(v)); }
+};
+
+struct AudioClip;
+template <>
+struct FieldCodec<AudioClip> {
+    static bool read(const Value& v, AudioClip& out, LoadContext&, std::string& err);
+    static std::string print(const AudioClip& c);
 };
 
 // {"ref": "Path/To/Object"} (the component is found by the field's type).
@@ -194,13 +201,17 @@ struct FieldCodec<std::vector<T>> {
 };
 
 template <class T>
-concept Remappable = requires(T& t, const RemapFn& f) { FieldCodec<T>::remap(t, f); };
+concept Remappable = requires(T& t, const RemapFn& f) {
+    FieldCodec<T>::remap(t, f);
+};
 template <class T>
-concept Printable = requires(const T& t) { FieldCodec<T>::print(t); };
+concept Printable = requires(const T& t) {
+    FieldCodec<T>::print(t);
+};
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(ComponentType& t) : t_(t) {}
 
     template <class F>
@@ -211,31 +222,38 @@ public:
             return FieldCodec<F>::read(v, static_cast<T&>(c).*member, ctx, err);
         };
         if constexpr (Remappable<F>) {
-            f.remap = [member](Component& c, const RemapFn& fn) { FieldCodec<F>::remap(static_cast<T&>(c).*member, fn); };
+            f.remap = [member](Component& c, const RemapFn& fn) {
+                FieldCodec<F>::remap(static_cast<T&>(c).*member, fn);
+            };
         } else if constexpr (requires { typename F::value_type; } && !std::is_same_v<F, std::string>) {
             using E = typename F::value_type;
             if constexpr (Remappable<E>) {
                 f.remap = [member](Component& c, const RemapFn& fn) {
-                    for (auto& e : static_cast<T&>(c).*member) FieldCodec<E>::remap(e, fn);
+                    for (auto& e : static_cast<T&>(c).*member)
+                        FieldCodec<E>::remap(e, fn);
                 };
             }
         }
         if constexpr (Printable<F>) {
-            f.print = [member](const Component& c) { return FieldCodec<F>::print(static_cast<const T&>(c).*member); };
+            f.print = [member](const Component& c) {
+                return FieldCodec<F>::print(static_cast<const T&>(c).*member);
+            };
         }
         t_.fields.push_back(std::move(f));
         return *this;
     }
     TypeBuilder& handler(std::string name, void (T::*m)()) {
-        t_.handlers.push_back({std::move(name), false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }});
+        t_.handlers.push_back(
+            {std::move(name), false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }});
         return *this;
     }
     TypeBuilder& handler(std::string name, void (T::*m)(int)) {
-        t_.handlers.push_back({std::move(name), true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }});
+        t_.handlers.push_back(
+            {std::move(name), true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }});
         return *this;
     }
 
-private:
+  private:
     ComponentType& t_;
 };
 
@@ -244,7 +262,10 @@ bool registerType(const char* name, void (*describe)(TypeBuilder<T>&)) {
     ComponentType& t = Registry::instance().add(name, typeid(T));
     t.phases = phasesOf<T>();
     t.create = [] { return std::unique_ptr<Component>(new T()); };
-    t.clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
+    if constexpr (std::is_copy_constructible_v<T>)
+        t.clone = [](const Component& c) {
+            return std::unique_ptr<Component>(new T(static_cast<const T&>(c)));
+        };
     TypeBuilder<T> b(t);
     describe(b);
     return true;
@@ -254,7 +275,7 @@ bool registerType(const char* name, void (*describe)(TypeBuilder<T>&)) {
 
 // Registers a component type under its class name; the block that follows lists fields and handlers:
 //   ZV_COMPONENT(LevelManager) { t.field("currentLevel", &LevelManager::currentLevel); }
-#define ZV_COMPONENT(T)                                                                     \
-    static void zvDescribe_##T(::zv::TypeBuilder<T>& t);                                   \
+#define ZV_COMPONENT(T)                                                                               \
+    static void zvDescribe_##T(::zv::TypeBuilder<T>& t);                                              \
     [[maybe_unused]] static const bool zvRegistered_##T = ::zv::registerType<T>(#T, &zvDescribe_##T); \
     static void zvDescribe_##T([[maybe_unused]] ::zv::TypeBuilder<T>& t)

@@ -24,20 +24,32 @@ namespace {
 Value toValue(const nlohmann::json& j) {
     Value v;
     switch (j.type()) {
-        case nlohmann::json::value_t::boolean: v.kind = Value::Bool; v.b = j.get<bool>(); break;
+        case nlohmann::json::value_t::boolean:
+            v.kind = Value::Bool;
+            v.b = j.get<bool>();
+            break;
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: v.kind = Value::Number; v.num = j.get<double>(); break;
-        case nlohmann::json::value_t::string: v.kind = Value::String; v.str = j.get<std::string>(); break;
+        case nlohmann::json::value_t::number_float:
+            v.kind = Value::Number;
+            v.num = j.get<double>();
+            break;
+        case nlohmann::json::value_t::string:
+            v.kind = Value::String;
+            v.str = j.get<std::string>();
+            break;
         case nlohmann::json::value_t::array:
             v.kind = Value::Array;
-            for (auto& e : j) v.arr.push_back(toValue(e));
+            for (auto& e : j)
+                v.arr.push_back(toValue(e));
             break;
         case nlohmann::json::value_t::object:
             v.kind = Value::Map;
-            for (auto it = j.begin(); it != j.end(); ++it) v.map.emplace_back(it.key(), toValue(it.value()));
+            for (auto it = j.begin(); it != j.end(); ++it)
+                v.map.emplace_back(it.key(), toValue(it.value()));
             break;
-        default: break;
+        default:
+            break;
     }
     return v;
 }
@@ -84,7 +96,7 @@ bool resolveDeferred(LoadContext& ctx, const std::vector<Object*>& roots, std::s
 }
 
 class Builder {
-public:
+  public:
     Builder(std::string contentDir, int depth) : contentDir_(std::move(contentDir)), depth_(depth) {}
 
     std::vector<Object*> created;  // every object made, for clean-up on failure
@@ -116,7 +128,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool readTransformKeys(const Value& spec, Object* o, LoadContext& ctx, std::string& err) {
         for (auto& [k, v] : spec.map) {
             std::string e;
@@ -228,15 +240,18 @@ private:
             err = ctx.where() + ": expected an object description, got " + spec.kindName();
             return nullptr;
         }
-        if (const Value* pf = spec.member("prefab")) return buildPrefabInstance(spec, *pf, parent, parentPath, ctx, err);
+        if (const Value* pf = spec.member("prefab"))
+            return buildPrefabInstance(spec, *pf, parent, parentPath, ctx, err);
 
         const Value* nm = spec.member("name");
         std::string name = nm && nm->kind == Value::String ? nm->str : "";
         ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
-        static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "comment"};
+        static const char* kKeys[] = {"name",     "tag",   "layer",      "active",   "position",
+                                      "rotation", "scale", "components", "children", "comment"};
         for (auto& [k, v] : spec.map) {
             bool ok = false;
-            for (const char* a : kKeys) ok = ok || k == a;
+            for (const char* a : kKeys)
+                ok = ok || k == a;
             if (!ok) {
                 ctx.field = k;
                 err = ctx.where() + ": unknown key";
@@ -267,8 +282,8 @@ private:
         return o;
     }
 
-    Object* buildPrefabInstance(const Value& spec, const Value& pf, Transform* parent, const std::string& parentPath,
-                                LoadContext& ctx, std::string& err) {
+    Object* buildPrefabInstance(const Value& spec, const Value& pf, Transform* parent,
+                                const std::string& parentPath, LoadContext& ctx, std::string& err) {
         ctx.objectPath = parentPath;
         ctx.field = "prefab";
         if (pf.kind != Value::String || pf.str.empty()) {
@@ -303,9 +318,11 @@ private:
         std::string name = nm && nm->kind == Value::String ? nm->str : o->name();
         ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
         for (auto& [k, v] : spec.map) {
-            static const char* kKeys[] = {"prefab", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides", "comment"};
+            static const char* kKeys[] = {"prefab",   "name",     "tag",   "layer",     "active",
+                                          "position", "rotation", "scale", "overrides", "comment"};
             bool known = false;
-            for (const char* a : kKeys) known = known || k == a;
+            for (const char* a : kKeys)
+                known = known || k == a;
             if (!known) {
                 ctx.field = k;
                 err = ctx.where() + ": unknown key in a prefab instance";
@@ -382,7 +399,8 @@ bool loadSceneText(const std::string& text, const std::string& fileLabel, const 
         discard(b.created);
         return false;
     }
-    for (Object* o : made) Engine::current().bringToLife(o);
+    for (Object* o : made)
+        Engine::current().bringToLife(o);
     roots.insert(roots.end(), made.begin(), made.end());
     return true;
 }
@@ -476,7 +494,9 @@ SceneManager::~SceneManager() {
     if (engine_.scenes() == this) engine_.setScenes(nullptr);
 }
 
-SceneManager& SceneManager::current() { return *g_scenes; }
+SceneManager& SceneManager::current() {
+    return *g_scenes;
+}
 
 const std::string& SceneManager::activeName() const {
     static const std::string none;
@@ -486,7 +506,8 @@ const std::string& SceneManager::activeName() const {
 void SceneManager::loadScene(int buildIndex) {
     const SceneEntry* e = list_.byIndex(buildIndex);
     if (!e) {
-        if (!error_) error_ = "load of scene index " + std::to_string(buildIndex) + ": no scene with that build index";
+        if (!error_)
+            error_ = "load of scene index " + std::to_string(buildIndex) + ": no scene with that build index";
         log("scene: no scene with build index " + std::to_string(buildIndex));
         return;
     }
@@ -513,7 +534,7 @@ bool SceneManager::loadNow(const SceneEntry& e, std::string& err) {
     engine_.destroyAllNonPersistent();
     TimeState& t = engine_.time();
     t.levelLoadTime = t.time;
-    t.realLevelLoadTime = t.unscaledTime;
+    t.levelJustLoaded = true;
     active_ = &e;
     std::vector<Object*> roots;
     if (!loadSceneText(text, label, contentDir_, roots, err)) return false;

@@ -19,7 +19,7 @@ struct SceneEntry {
 };
 
 class BuildList {
-public:
+  public:
     // Reads content/build.json; false with a message naming the file and the entry on bad data.
     bool load(const std::string& contentDir, std::string& err);
     const SceneEntry* byName(std::string_view nameOrAlias) const;
@@ -28,7 +28,7 @@ public:
     int bootIndex() const { return boot_; }
     void add(SceneEntry e) { scenes_.push_back(std::move(e)); }
 
-private:
+  private:
     std::vector<SceneEntry> scenes_;
     int boot_ = 0;
 };
@@ -40,7 +40,7 @@ bool loadSceneText(const std::string& text, const std::string& fileLabel, const 
                    std::vector<Object*>& roots, std::string& err);
 
 class SceneManager {
-public:
+  public:
     SceneManager(Engine& engine, BuildList list, std::string contentDir);
     ~SceneManager();
 
@@ -64,7 +64,7 @@ public:
     // The first load failure (bad scene file, unknown scene); the runner exits with it.
     const std::optional<std::string>& error() const { return error_; }
 
-private:
+  private:
     Engine& engine_;
     BuildList list_;
     std::string contentDir_;

@@ -42,8 +42,14 @@ void Analytics::write(std::string_view kind, std::string_view name, int level, b
     std::fclose(f);
 }
 
-void Analytics::levelStart(int level) { write("level_start", {}, level, true); }
-void Analytics::levelComplete(int level) { write("level_complete", {}, level, true); }
-void Analytics::event(std::string_view name) { write("custom", name, 0, false); }
+void Analytics::levelStart(int level) {
+    write("level_start", {}, level, true);
+}
+void Analytics::levelComplete(int level) {
+    write("level_complete", {}, level, true);
+}
+void Analytics::event(std::string_view name) {
+    write("custom", name, 0, false);
+}
 
 }  // namespace zv

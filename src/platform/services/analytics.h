@@ -6,7 +6,7 @@
 namespace zv {
 
 class Analytics {
-public:
+  public:
     // Empty: log only.
     static void setFile(std::string path);
     static void levelStart(int level);
@@ -14,7 +14,7 @@ public:
     static void event(std::string_view name);
     static int count() { return count_; }
 
-private:
+  private:
     static void write(std::string_view kind, std::string_view name, int level, bool hasLevel);
     static inline int count_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/services/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace zv {
 
@@ -10,10 +11,12 @@ std::vector<std::string>& store() {
     return lines;
 }
 bool g_echo = false;
+std::mutex g_mutex;  // the ad network's handlers log from their own thread
 constexpr size_t kMaxKept = 100000;  // a long soak must not grow without bound
 }  // namespace
 
 void log(std::string_view line) {
+    std::lock_guard<std::mutex> lock(g_mutex);
     auto& s = store();
     if (s.size() >= kMaxKept) s.erase(s.begin(), s.begin() + kMaxKept / 2);
     s.emplace_back(line);
@@ -24,9 +27,15 @@ void log(std::string_view line) {
     }
 }
 
-void Log::setEcho(bool on) { g_echo = on; }
-const std::vector<std::string>& Log::lines() { return store(); }
-void Log::clear() { store().clear(); }
+void Log::setEcho(bool on) {
+    g_echo = on;
+}
+const std::vector<std::string>& Log::lines() {
+    return store();
+}
+void Log::clear() {
+    store().clear();
+}
 bool Log::contains(std::string_view needle) {
     for (auto& l : store())
         if (l.find(needle) != std::string::npos) return true;

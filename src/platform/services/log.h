@@ -9,7 +9,7 @@ namespace zv {
 void log(std::string_view line);
 
 class Log {
-public:
+  public:
     static void setEcho(bool on);
     static const std::vector<std::string>& lines();
     static void clear();

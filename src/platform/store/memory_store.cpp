@@ -19,7 +19,7 @@ struct Value {
 };
 
 class MemoryStore final : public Store {
-public:
+  public:
     bool hasKey(std::string_view key) const override { return values_.find(key) != values_.end(); }
 
     int getInt(std::string_view key, int def) const override {
@@ -57,7 +57,7 @@ public:
     void save() override {}
     void commitFrame() override {}
 
-private:
+  private:
     // A key of another type reads as missing: the caller gets its default.
     const Value* find(std::string_view key, Kind kind) const {
         auto it = values_.find(key);
@@ -79,6 +79,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Store> makeMemoryStore() { return std::make_unique<MemoryStore>(); }
+std::unique_ptr<Store> makeMemoryStore() {
+    return std::make_unique<MemoryStore>();
+}
 
 }  // namespace zv

@@ -32,14 +32,15 @@ struct Entry {
     float f = 0.0f;
     std::string s;
     bool present = true;  // false: deleted since the last commit, its row goes at the next one
-    bool dirty = false;   // already listed in the dirty list
+    bool dirty = false;  // already listed in the dirty list
 };
 
 using Table = std::map<std::string, Entry, std::less<>>;
 
 // The key column's BINARY collation is what makes keys case-sensitive.
 constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT "
+    "ROWID";
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -96,6 +97,27 @@ std::string columnText(sqlite3_stmt* s, int col) {
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
 }
 
+// The check's report spans lines and can be long; the log gets one short line.
+std::string oneLine(std::string_view report) {
+    constexpr std::string_view kBanner = "*** in database main ***";
+    if (report.substr(0, kBanner.size()) == kBanner) report.remove_prefix(kBanner.size());
+    std::string out;
+    for (char c : report) {
+        if (out.size() >= 160) {
+            out += "...";
+            break;
+        }
+        if (c == '\n' || c == '\r') {
+            if (!out.empty() && out.back() != ' ') out += "; ";
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == ';'))
+        out.pop_back();
+    return out;
+}
+
 bool checkIntegrity(Opened& o) {
     int rc = 0;
     StmtPtr s = prepare(o.db.get(), "PRAGMA integrity_check", rc);
@@ -105,7 +127,7 @@ bool checkIntegrity(Opened& o) {
     std::string first = columnText(s.get(), 0);
     if (first != "ok") {
         o.verdict = Verdict::Corrupt;
-        o.reason = "integrity check failed: " + first;
+        o.reason = "integrity check failed: " + oneLine(first);
         return false;
     }
     return true;
@@ -115,8 +137,8 @@ bool checkIntegrity(Opened& o) {
 // nor an empty schema is somebody else's database.
 bool checkSchema(Opened& o) {
     int rc = 0;
-    StmtPtr s = prepare(o.db.get(), "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
-                        rc);
+    StmtPtr s = prepare(
+        o.db.get(), "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'", rc);
     if (rc != SQLITE_OK) return fail(o, rc);
     std::string other;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
@@ -220,12 +242,14 @@ Opened openAndRead(const std::string& path) {
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 1000);  // ms; another instance closing its connection
+    // Closing would fold a journal left beside the file into it: not before the file is known good.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (checkIntegrity(o) && checkSchema(o)) loadRows(o, path);
     return o;
 }
 
 class SqliteStore final : public Store {
-public:
+  public:
     SqliteStore(std::string path, Table table) : path_(std::move(path)), table_(std::move(table)) {
         dirty_.reserve(table_.size() + 16);
     }
@@ -248,7 +272,8 @@ public:
         };
         if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL")) return false;
         if (!hasTable && !exec(kCreateTable)) return false;
-        const char* const sql[kStmtCount] = {"BEGIN",
+        // IMMEDIATE takes the write lock up front, so a commit never fails halfway on a stale snapshot.
+        const char* const sql[kStmtCount] = {"BEGIN IMMEDIATE",
                                              "COMMIT",
                                              "ROLLBACK",
                                              "INSERT OR REPLACE INTO kv(key, kind, value) VALUES(?1, ?2, ?3)",
@@ -263,6 +288,8 @@ public:
                 return false;
             }
         }
+        sqlite3_db_config(d, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);  // leave one file behind on exit
+        sqlite3_busy_timeout(d, 0);  // a locked file fails this frame's commit and retries the next: no stall
         db_ = std::move(db);
         return true;
     }
@@ -319,21 +346,23 @@ public:
         wipePending_ = false;
     }
 
-private:
+  private:
     enum { kBegin, kCommit, kRollback, kUpsert, kErase, kWipe, kStmtCount };
 
     // One transaction for everything since the last commit; on failure all of it stays pending for the next.
     bool writePending() {
         int rc = step(stmts_[kBegin].get());
         if (rc == SQLITE_DONE && wipePending_) rc = step(stmts_[kWipe].get());
-        for (size_t k = 0; k < dirty_.size() && rc == SQLITE_DONE; ++k) rc = writeRow(*dirty_[k]);
+        for (size_t k = 0; k < dirty_.size() && rc == SQLITE_DONE; ++k)
+            rc = writeRow(*dirty_[k]);
         if (rc == SQLITE_DONE) rc = step(stmts_[kCommit].get());
         if (rc == SQLITE_DONE) {
             if (failing_) log("store: saving to " + path_ + " works again");
             failing_ = false;
             return true;
         }
-        const std::string why = sqlite3_errmsg(db_.get());
+        std::string why;
+        if (!failing_) why = sqlite3_errmsg(db_.get());  // before the rollback replaces it
         if (!sqlite3_get_autocommit(db_.get())) step(stmts_[kRollback].get());
         if (!failing_) log("store: could not save to " + path_ + " (" + why + "); will retry every frame");
         failing_ = true;
@@ -411,7 +440,9 @@ private:
     std::array<StmtPtr, kStmtCount> stmts_;
 };
 
-std::string memoryOnly() { return "; progress this session is kept in memory only"; }
+std::string memoryOnly() {
+    return "; progress this session is kept in memory only";
+}
 
 // Sidecars travel with the file so the ".corrupt-<n>" copy opens with its own journal, and a fresh
 // database never picks up a stale one.
@@ -419,7 +450,8 @@ bool moveAside(const std::string& path, std::string& dest, std::string& error) {
     std::error_code ec;
     for (int n = 1;; ++n) {
         dest = path + ".corrupt-" + std::to_string(n);
-        if (!fs::exists(fs::symlink_status(dest, ec)) && !fs::exists(fs::symlink_status(dest + "-wal", ec))) break;
+        if (!fs::exists(fs::symlink_status(dest, ec)) && !fs::exists(fs::symlink_status(dest + "-wal", ec)))
+            break;
     }
     fs::rename(path, dest, ec);
     if (ec) {
@@ -429,7 +461,6 @@ bool moveAside(const std::string& path, std::string& dest, std::string& error) {
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const std::string side = path + suffix;
         if (fs::exists(fs::symlink_status(side, ec))) fs::rename(side, dest + suffix, ec);
-        if (ec) fs::remove(side, ec);
     }
     return true;
 }
@@ -449,8 +480,8 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path) {
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     if (ec) {
-        log("store: cannot create the directory " + parent.string() + " for " + path + " (" + ec.message() + ")" +
-            memoryOnly());
+        log("store: cannot create the directory " + parent.string() + " for " + path + " (" + ec.message() +
+            ")" + memoryOnly());
         return makeMemoryStore();
     }
 
@@ -469,8 +500,8 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path) {
     }
     std::string dest, error;
     if (!moveAside(path, dest, error)) {
-        log("store: " + path + what + o.reason + "); could not move it aside (" + error + "), left untouched" +
-            memoryOnly());
+        log("store: " + path + what + o.reason + "); could not move it aside (" + error +
+            "), left untouched" + memoryOnly());
         return makeMemoryStore();
     }
     log("store: " + path + what + o.reason + "); moved aside to " + dest + ", starting fresh");

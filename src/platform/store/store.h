@@ -8,7 +8,7 @@
 namespace zv {
 
 class Store {
-public:
+  public:
     virtual ~Store() = default;
 
     virtual bool hasKey(std::string_view key) const = 0;
@@ -35,7 +35,7 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path);
 
 // The game's facade over the engine's store (the saved-progress keys).
 class Prefs {
-public:
+  public:
     static bool HasKey(std::string_view key);
     static int GetInt(std::string_view key, int def = 0);
     static void SetInt(std::string_view key, int v);

@@ -17,7 +17,8 @@ void Binding::invoke() const {
 
 void invokeAll(const std::vector<Binding>& list) {
     // Copy: a handler may load a scene or change the list.
-    for (size_t i = 0; i < list.size(); ++i) list[i].invoke();
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i].invoke();
 }
 
 template <>
@@ -113,8 +114,13 @@ ZV_COMPONENT(Button) {
         .field("control", &Button::control);
 }
 ZV_COMPONENT(Text) {
-    t.field("text", &Text::text).field("size", &Text::size).field("color", &Text::color).field("alignment", &Text::alignment);
+    t.field("text", &Text::text)
+        .field("size", &Text::size)
+        .field("color", &Text::color)
+        .field("alignment", &Text::alignment);
 }
-ZV_COMPONENT(Canvas) { t.field("inputEnabled", &Canvas::inputEnabled).field("sortOrder", &Canvas::sortOrder); }
+ZV_COMPONENT(Canvas) {
+    t.field("inputEnabled", &Canvas::inputEnabled).field("sortOrder", &Canvas::sortOrder);
+}
 
 }  // namespace zv

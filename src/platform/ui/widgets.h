@@ -23,7 +23,7 @@ struct Binding {
 void invokeAll(const std::vector<Binding>& list);
 
 class Button : public Component {
-public:
+  public:
     std::vector<Binding> onClick, onDown, onUp;
     bool interactable = true;
     std::string control;  // a named control ("accelerate", "horn"...) that presses this button too
@@ -39,12 +39,12 @@ public:
 
     void update() override;
 
-private:
+  private:
     bool held_ = false;
 };
 
 class Text : public Component {
-public:
+  public:
     std::string text;
     float size = 24;
     Color color{1, 1, 1, 1};
@@ -52,7 +52,7 @@ public:
 };
 
 class Canvas : public Component {
-public:
+  public:
     bool inputEnabled = true;  // the canvas's raycaster: off, its widgets ignore the pointer
     int sortOrder = 0;
 };

@@ -1,0 +1,82 @@
+#pragma once
+// The game process: options, the engine and its services, the build list, and the frame.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/input/input.h"
+#include "platform/object/engine.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/store.h"
+
+namespace zv {
+
+struct AppOptions {
+    bool headless = false;
+    bool help = false;
+    std::string scene;  // empty: the build list's boot scene
+    double seconds = 10;
+    bool secondsGiven = false;
+    double dt = 1.0 / 60.0;
+    uint64_t seed = 1;
+    std::string dataDir;
+    std::string inputFile;
+    std::string contentDir;
+    std::vector<std::pair<std::string, std::string>>
+        prefs;  // --pref KEY=VALUE, written before the first scene
+    std::vector<std::string> watches;
+    std::string ads = "fill";
+    int windowW = 1280, windowH = 720;
+    bool fullscreen = false;
+    std::string screenshot;
+    int frames = 0;
+};
+
+// Exit code 2 and a message on a bad flag.
+bool parseArgs(int argc, char** argv, AppOptions& out, std::string& err);
+const char* usage();
+std::string defaultDataDir();
+
+class GameApp {
+  public:
+    GameApp();
+    ~GameApp();
+
+    // Opens the store, reads the build list and the input script, loads the first scene.
+    bool boot(const AppOptions& o, std::string& err);
+    void frame(double dt);
+    // A load failure during the run (bad scene file, unknown scene).
+    const std::optional<std::string>& error() const { return scenes_->error(); }
+
+    Engine& engine() { return *engine_; }
+    Store& store() { return *store_; }
+    SceneManager& scenes() { return *scenes_; }
+    const AppOptions& options() const { return opts_; }
+    // Extra input (the desktop's keyboard and mouse) sampled after the script.
+    void setInputSource(InputSource* s) { live_ = s; }
+    std::string summary() const;
+
+  private:
+    void sampleInput();
+    void reportWatches();
+
+    AppOptions opts_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<ScriptInput> script_;
+    InputSource* live_ = nullptr;
+    struct Watch {
+        std::string spec, last;
+        bool seen = false;
+        Ref<Object> target;  // found once, then followed even when re-parented
+    };
+    std::vector<Watch> watches_;
+};
+
+// The headless run: fixed frame time, prints the log, exits with 0, or 1 on a load failure.
+int runHeadless(GameApp& app);
+
+}  // namespace zv

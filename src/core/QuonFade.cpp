@@ -1,0 +1,21 @@
+#include "core/QuonFade.h"
+
+#include "platform/scene/registry.h"
+
+void QuonFade::awake() {
+    if (!anim) anim = getComponent<zv::Animator>();
+}
+
+void QuonFade::FadeIn() {
+    if (anim) anim->setBool("FadeOut", true);
+}
+
+void QuonFade::FadeOut() {
+    if (anim) anim->setBool("FadeOut", false);
+}
+
+ZV_COMPONENT(QuonFade) {
+    t.field("anim", &QuonFade::anim)
+        .handler("FadeIn", &QuonFade::FadeIn)
+        .handler("FadeOut", &QuonFade::FadeOut);
+}

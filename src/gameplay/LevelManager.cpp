@@ -1,0 +1,102 @@
+#include "gameplay/LevelManager.h"
+
+#include <string>
+
+#include "combat/FireChecker.h"
+#include "gameplay/PlayerChecks.h"
+#include "gameplay/UI_Controller.h"
+#include "platform/scene/registry.h"
+#include "platform/services/analytics.h"
+#include "platform/services/log.h"
+#include "platform/store/store.h"
+
+using zv::Prefs;
+
+int LevelManager::goalForLevel(int level) {
+    static constexpr int kGoals[] = {1200,  2000,  4000,  6000,  8000,  10000,
+                                     12000, 14000, 16000, 20000, 30000, 60000};
+    if (level < 0 || level > 11) return -1;
+    return kGoals[level];
+}
+
+void LevelManager::awake() {
+    levelCompletednow = false;
+    once = false;
+    FireChecker::enemies_killed = 0;
+}
+
+void LevelManager::start() {
+    zv::setActive(ad_player, true);
+    once = false;
+    zv::Analytics::levelStart(Prefs::GetInt("selectedLevel"));
+    UI_Controller::GamePaused = false;
+    zv::AudioListener::setVolume(Prefs::GetFloat("CurVolALL"));
+    if (Prefs::GetInt("selectedMode") == 0) {
+        currentLevel = Prefs::GetInt("selectedLevel");
+        distanceTraveld = 0;
+        if (int goal = goalForLevel(currentLevel); goal >= 0) distanceToTravel = goal;
+    }
+    zv::setActive(Controls, true);
+    hogya = true;
+}
+
+void LevelManager::update() {
+    // Tested against last frame's distance, so completion starts the frame after the goal is reached.
+    if (Prefs::GetInt("selectedMode") == 0 && hogya && distanceTraveld >= distanceToTravel && !once) {
+        startSequence(lol());
+        once = true;
+    }
+    distanceTraveld = zv::roundToInt(PlayerChecks::Distance_traveled);
+    if (distanceToTravel - distanceTraveld <= 184 && !fFalg) {
+        fFalg = true;
+        if (zv::Object* line = Fline.get()) {
+            zv::Vec3 p = line->transform().position();
+            line->transform().setPosition({0, p.y, p.z});
+            line->transform().setParent(nullptr, true);
+            line->setActive(true);
+        }
+    }
+}
+
+zv::Seq LevelManager::lol() {
+    levelCompletednow = true;
+    zv::setEnabled(ad_compelte, true);
+    zv::setActive(Controls, false);
+    co_await zv::wait(3);
+    int unlocked = Prefs::GetInt("LevelsUnlocked");
+    zv::log(std::to_string(unlocked) + "<" + std::to_string(currentLevel));
+    if (unlocked < currentLevel) Prefs::SetInt("LevelsUnlocked", unlocked + 1);
+    if (fade) {
+        fade->FadeIn();
+        fade->FadeOut();
+    }
+    zv::setActive(ad_player, false);
+    UI_Controller::GamePaused = true;
+    zv::Analytics::levelComplete(Prefs::GetInt("selectedLevel"));
+    zv::setActive(levelCompleted, true);
+    zv::setActive(Fireworks, true);
+    stopAllSequences();
+}
+
+void LevelManager::shoga() {
+    UI_Controller::GamePaused = true;
+    zv::setActive(levelCompleted, true);
+    stopAllSequences();
+}
+
+ZV_COMPONENT(LevelManager) {
+    t.field("currentLevel", &LevelManager::currentLevel)
+        .field("distanceToTravel", &LevelManager::distanceToTravel)
+        .field("distanceTraveld", &LevelManager::distanceTraveld)
+        .field("levelCompleted", &LevelManager::levelCompleted)
+        .field("Controls", &LevelManager::Controls)
+        .field("fade", &LevelManager::fade)
+        .field("once", &LevelManager::once)
+        .field("ad_compelte", &LevelManager::ad_compelte)
+        .field("hogya", &LevelManager::hogya)
+        .field("Fireworks", &LevelManager::Fireworks)
+        .field("Fline", &LevelManager::Fline)
+        .field("fFalg", &LevelManager::fFalg)
+        .field("ad_player", &LevelManager::ad_player)
+        .handler("shoga", &LevelManager::shoga);
+}

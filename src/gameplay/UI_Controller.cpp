@@ -1,0 +1,73 @@
+#include "gameplay/UI_Controller.h"
+
+#include "economy/AdsManager.h"
+#include "gameplay/LevelManager.h"
+#include "platform/audio/audio.h"
+#include "platform/loop/time.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/store.h"
+
+using zv::Prefs;
+
+void UI_Controller::start() {
+    next_wala_kaam = false;
+    GamePaused = false;
+}
+
+void UI_Controller::btn_pause() {
+    zv::setActive(PausePanel, true);
+    zv::AudioListener::setVolume(0);
+    zv::Time::setTimeScale(0);
+    GamePaused = true;
+}
+
+void UI_Controller::btN_resume() {
+    zv::AudioListener::setVolume(Prefs::GetFloat("CurVolALL"));
+    zv::setActive(PausePanel, false);
+    zv::Time::setTimeScale(1);
+    GamePaused = false;
+}
+
+void UI_Controller::btn_restart() {
+    if (lm) lm->shoga();
+    AdsManager::Instance()->ShowInterstitial();
+    zv::setActive(Loadingmenu, true);
+    zv::AudioListener::setVolume(Prefs::GetFloat("CurVolALL"));
+    zv::SceneManager& s = zv::SceneManager::current();
+    s.loadScene(s.activeIndex());
+}
+
+void UI_Controller::btn_home() {
+    zv::setActive(Loadingmenu, true);
+    zv::AudioListener::setVolume(Prefs::GetFloat("CurVolALL"));
+    zv::SceneManager::current().loadScene(0);
+}
+
+void UI_Controller::btn_next() {
+    AdsManager::Instance()->ShowInterstitial();
+    zv::setActive(Loadingmenu, true);
+    next_wala_kaam = true;
+    zv::SceneManager::current().loadScene(0);
+}
+
+void SceneControllerNew::btn_restart() {
+    zv::SceneManager& s = zv::SceneManager::current();
+    s.loadScene(s.activeIndex());
+}
+
+ZV_COMPONENT(UI_Controller) {
+    t.field("PausePanel", &UI_Controller::PausePanel)
+        .field("lm", &UI_Controller::lm)
+        .field("TimeSetter", &UI_Controller::TimeSetter)
+        .field("Loadingmenu", &UI_Controller::Loadingmenu)
+        .handler("btn_pause", &UI_Controller::btn_pause)
+        .handler("btN_resume", &UI_Controller::btN_resume)
+        .handler("btn_restart", &UI_Controller::btn_restart)
+        .handler("btn_home", &UI_Controller::btn_home)
+        .handler("btn_next", &UI_Controller::btn_next);
+}
+
+ZV_COMPONENT(SceneControllerNew) {
+    t.handler("btn_restart", &SceneControllerNew::btn_restart);
+}

@@ -1,0 +1,298 @@
+#include "gameplay/playerControler.h"
+
+#include <algorithm>
+#include <string>
+
+#include "gameplay/UI_Controller.h"
+#include "platform/input/input.h"
+#include "platform/loop/time.h"
+#include "platform/scene/registry.h"
+#include "platform/services/log.h"
+#include "platform/store/store.h"
+#include "presentation/CarCamera.h"
+
+namespace {
+template <class T>
+T* at(const std::vector<zv::Ref<T>>& v, int i) {
+    return i >= 0 && i < static_cast<int>(v.size()) ? v[i].get() : nullptr;
+}
+void setAll(const std::vector<zv::Ref<zv::Object>>& v, bool a) {
+    for (auto& r : v)
+        zv::setActive(r, a);
+}
+void setIndex(const std::vector<zv::Ref<zv::Object>>& v, int i, bool a) {
+    if (zv::Object* o = at(v, i)) o->setActive(a);
+}
+
+struct GearTune {
+    float step, cap, floor;
+};
+constexpr GearTune kGears[5] = {
+    {0, 0, 0}, {0.0099f, 2.0f, 0.5f}, {0.009f, 2.0f, 0.8f}, {0.007f, 1.9f, 1.0f}, {0.005f, 1.8f, 1.5f}};
+
+int speedBand(float speed) {
+    return speed < 25 ? 1 : speed < 35 ? 2 : speed < 50 ? 3 : 4;
+}
+}  // namespace
+
+void playerControler::awake() {
+    current_car = std::max(0, zv::Prefs::GetInt("SelectedPlayerCarIndex"));
+    if (!innerPlayer.empty() && current_car >= static_cast<int>(innerPlayer.size())) {
+        // A stored index this scene has no vehicle for would index past the arrays.
+        zv::log("playerControler: no vehicle " + std::to_string(current_car) +
+                " in this scene, driving vehicle 0");
+        current_car = 0;
+    }
+    ad = getComponent<zv::AudioSource>();
+    setIndex(innerPlayer, current_car, true);
+    setIndex(innerPlayerBody, current_car, true);
+    setIndex(innerPlayerBodySteering, current_car, true);
+}
+
+void playerControler::start() {
+    LowPassFilterFactor = AccelerometerUpdateInterval / LowPassKernelWidthInSeconds;
+    lowPassValue = zv::Input::acceleration();
+    startSequence(thik());
+}
+
+zv::Seq playerControler::thik() {
+    co_await zv::wait(3);
+    speed = 20;
+}
+
+zv::Vec3 playerControler::filterAccelValue(bool smooth) {
+    zv::Vec3 a = zv::Input::acceleration();
+    if (!smooth) {
+        lowPassValue = a;
+        return a;
+    }
+    lowPassValue = zv::lerp(lowPassValue, a, LowPassFilterFactor);
+    return lowPassValue;
+}
+
+void playerControler::update() {
+    if (UI_Controller::GamePaused) return;
+    acc_value = filterAccelValue(true).x;
+    if (tild && speed > 0) {
+        turningTilt();
+        limits();
+    }
+    for (auto* a : {anim_blend.get(), anim_blendt1.get(), anim_blendt2.get(), anim_blendt3.get()})
+        if (a) a->setFloat("lota", acc_value);
+    if (anim_blend2) anim_blend2->setFloat("lota2", acc_value);
+    pedals();
+    enginesound();
+    skidmarks();
+}
+
+void playerControler::lateUpdate() {
+    pc_speed = speed;
+}
+
+void playerControler::turningTilt() {
+    zv::Object* body = playerBody.get();
+    zv::Object* inner = at(innerPlayer, current_car);
+    if (body && inner) {
+        float x = body->transform().position().x;
+        if (x > -2.95f && x < 4.55f) {
+            // The x of the body's rotation quaternion, used as degrees, as the tuning was made with.
+            float qx = body->transform().rotation().x;
+            inner->transform().setRotation(zv::Quat::euler(qx, acc_value * yValue, acc_value * zValue));
+        } else {
+            inner->transform().setRotation(zv::Quat::euler(0, 0, 0));
+        }
+    }
+    float dt = zv::Time::deltaTime();
+    transform().translate({acc_value * tilControlValue * dt, 0, speed * dt}, zv::Space::Self);
+}
+
+void playerControler::limits() {
+    zv::Object* body = playerBody.get();
+    if (!body) return;
+    float x = body->transform().position().x;
+    bool applies = true;
+    float limit = 0;
+    if (x < max_left)
+        limit = max_left;
+    else if (x > max_right)
+        limit = max_right;
+    else
+        applies = false;
+    if (applies) {
+        tempPos_x = limit;
+        body->transform().setPosition({limit, 0.614f, transform().position().z});
+        if (!side_bool) {
+            zv::setEnabled(ad_side_hit, true);
+            side_bool = true;
+        }
+    } else {
+        side_bool = false;
+        zv::setEnabled(ad_side_hit, false);
+    }
+}
+
+void playerControler::pedals() {
+    zv::Camera* cam = zv::Camera::main();
+    if (accaratorDn) {
+        if (speed >= Maxspeed) return;
+        setAll(Back_lights, false);
+        setIndex(booster, current_car, true);
+        speed += acceleration;
+        float limit = carCamera && carCamera->cameraSwitchCount == 1 ? 58.0f : 56.0f;
+        if (cam && cam->fieldOfView < limit) cam->fieldOfView += 0.3f;
+        setAll(skidmarks_new, false);
+        return;
+    }
+    setAll(Back_lights, true);
+    setIndex(booster, current_car, false);
+    if (cam && cam->fieldOfView > 50) cam->fieldOfView -= 0.3f;
+    if (Minspeed < speed) speed -= breakDn ? deceleration : deceleration2;
+    setAll(skidmarks_new, breakDn);
+}
+
+void playerControler::enginesound() {
+    int band = speedBand(speed);
+    zv::AudioSource* eng = engineSound.get();
+    zv::Animator* body = at(body_anim, current_car);
+    if (accaratorDn) {
+        if (!not_once) {
+            if (body) body->setBool("race", true);
+            not_once = true;
+        }
+        if (band >= 2) {
+            if (gear == band - 1) startSequence(hehe());
+            gear = band;
+        } else if (gear == 4) {
+            gear = 1;
+        }
+        if (flag) return;
+        if (gear == 0) {
+            gear = 1;
+            return;
+        }
+        if (eng) {
+            eng->setVolume(1.0f);
+            if (eng->pitch < kGears[gear].cap) eng->setPitch(eng->pitch + kGears[gear].step);
+        }
+        return;
+    }
+    not_once = false;
+    if (body) body->setBool("race", false);
+    gear = band;
+    if (eng) {
+        eng->setVolume(0.5f);
+        if (eng->pitch >= kGears[gear].floor) eng->setPitch(eng->pitch - 0.005f);
+    }
+}
+
+zv::Seq playerControler::hehe() {
+    flag = true;
+    if (zv::Animator* body = at(body_anim, current_car)) body->setBool("disco", true);
+    if (ad) ad->playOneShot(tire_screech);
+    if (ad_gear) ad_gear->playOneShot(Gear_sound);
+    if (ad_exhaust) ad_exhaust->playOneShot(Exhaust_sound);
+    zv::setActive(Exhaust_GO, true);
+    if (zv::AudioSource* eng = engineSound.get()) {
+        eng->setVolume(0);
+        eng->setPitch(0.5f);
+    }
+    for (int i = 0; i < static_cast<int>(skidmarks_new.size()) && i < 4; ++i)
+        zv::setActive(skidmarks_new[i], i < 3);
+    co_await zv::wait(0.1f);
+    setAll(skidmarks_new, false);
+    co_await zv::wait(0.1f);
+    if (zv::Animator* body = at(body_anim, current_car)) body->setBool("disco", false);
+    zv::setActive(Exhaust_GO, false);
+    flag = false;
+}
+
+void playerControler::skidmarks() {
+    auto side = [this](float s) {
+        return (speed > 30 && acc_value * s > 0.3f) || (speed > 19 && acc_value * s > 0.8f) ||
+               (speed > 50 && acc_value * s > 0.2f);
+    };
+    if (side(1)) {
+        setAll(skidmarks_obj2, true);
+    } else if (side(-1)) {
+        setAll(skidmarks_obj1, true);
+    } else {
+        setAll(skidmarks_obj1, false);
+        setAll(skidmarks_obj2, false);
+    }
+}
+
+void playerControler::btn_horn_pressed() {
+    headlightsON = true;
+    if (ad) {
+        ad->setLoop(true);
+        ad->play();
+    }
+    setAll(HeadLight, true);
+    setAll(police_lights, true);
+}
+
+void playerControler::btn_horn_released() {
+    headlightsON = false;
+    if (ad) ad->stop();
+    setAll(HeadLight, false);
+    setAll(police_lights, false);
+}
+
+ZV_COMPONENT(playerControler) {
+    using P = playerControler;
+    t.field("playerBody", &P::playerBody)
+        .field("innerPlayer", &P::innerPlayer)
+        .field("innerPlayerBody", &P::innerPlayerBody)
+        .field("innerPlayerBodySteering", &P::innerPlayerBodySteering)
+        .field("speed", &P::speed)
+        .field("Maxspeed", &P::Maxspeed)
+        .field("Minspeed", &P::Minspeed)
+        .field("tilControlValue", &P::tilControlValue)
+        .field("booster", &P::booster)
+        .field("anim_blend", &P::anim_blend)
+        .field("anim_blendt1", &P::anim_blendt1)
+        .field("anim_blendt2", &P::anim_blendt2)
+        .field("anim_blendt3", &P::anim_blendt3)
+        .field("anim_blend2", &P::anim_blend2)
+        .field("accaratorDn", &P::accaratorDn)
+        .field("breakDn", &P::breakDn)
+        .field("tild", &P::tild)
+        .field("gameover", &P::gameover)
+        .field("acc_value", &P::acc_value)
+        .field("acceleration", &P::acceleration)
+        .field("deceleration", &P::deceleration)
+        .field("deceleration2", &P::deceleration2)
+        .field("max_left", &P::max_left)
+        .field("max_right", &P::max_right)
+        .field("yValue", &P::yValue)
+        .field("zValue", &P::zValue)
+        .field("ad_gear", &P::ad_gear)
+        .field("ad_exhaust", &P::ad_exhaust)
+        .field("HeadLight", &P::HeadLight)
+        .field("engineSound", &P::engineSound)
+        .field("AccelerometerUpdateInterval", &P::AccelerometerUpdateInterval)
+        .field("LowPassKernelWidthInSeconds", &P::LowPassKernelWidthInSeconds)
+        .field("gear", &P::gear)
+        .field("flag", &P::flag)
+        .field("tire_screech", &P::tire_screech)
+        .field("Gear_sound", &P::Gear_sound)
+        .field("Exhaust_sound", &P::Exhaust_sound)
+        .field("Exhaust_GO", &P::Exhaust_GO)
+        .field("skidmarks_obj1", &P::skidmarks_obj1)
+        .field("skidmarks_obj2", &P::skidmarks_obj2)
+        .field("skidmarks_new", &P::skidmarks_new)
+        .field("body_anim", &P::body_anim)
+        .field("current_car", &P::current_car)
+        .field("Back_lights", &P::Back_lights)
+        .field("police_lights", &P::police_lights)
+        .field("carCamera", &P::carCamera)
+        .field("ad_side_hit", &P::ad_side_hit)
+        .handler("btn_sensPlus", &P::btn_sensPlus)
+        .handler("btn_sensMinus", &P::btn_sensMinus)
+        .handler("YValueplus", &P::YValueplus)
+        .handler("YValueminus", &P::YValueminus)
+        .handler("ZValueplus", &P::ZValueplus)
+        .handler("ZValueminus", &P::ZValueminus)
+        .handler("btn_horn_pressed", &P::btn_horn_pressed)
+        .handler("btn_horn_released", &P::btn_horn_released);
+}

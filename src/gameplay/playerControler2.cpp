@@ -1,0 +1,227 @@
+#include "gameplay/playerControler2.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "gameplay/UI_Controller.h"
+#include "platform/input/input.h"
+#include "platform/loop/time.h"
+#include "platform/scene/registry.h"
+#include "platform/services/log.h"
+#include "platform/store/store.h"
+#include "presentation/CarCamera.h"
+
+namespace {
+struct GearTune {
+    float step, cap, fall, floor;
+};
+constexpr GearTune kGears[5] = {{0, 0, 0, 0},
+                                {0.01f, 2.0f, 0.01f, 0.5f},
+                                {0.007f, 2.0f, 0.007f, 0.8f},
+                                {0.005f, 2.0f, 0.005f, 1.0f},
+                                {0.002f, 1.6f, 0.003f, 1.5f}};
+
+int speedBand(float speed) {
+    return speed < 25 ? 1 : speed < 35 ? 2 : speed < 50 ? 3 : 4;
+}
+
+template <class T>
+T* at(const std::vector<zv::Ref<T>>& v, int i) {
+    return i >= 0 && i < static_cast<int>(v.size()) ? v[i].get() : nullptr;
+}
+}  // namespace
+
+void playerControler2::awake() {
+    int stored = zv::Prefs::GetInt("SelectedPlayerCarIndex");
+    zv::log("Car is " + std::to_string(stored));
+    current_car = std::max(0, stored);
+    if (!innerPlayer.empty() && current_car >= static_cast<int>(innerPlayer.size())) current_car = 0;
+    ad = getComponent<zv::AudioSource>();
+    if (zv::Object* o = at(innerPlayer, current_car)) o->setActive(true);
+}
+
+void playerControler2::start() {
+    LowPassFilterFactor = AccelerometerUpdateInterval / LowPassKernelWidthInSeconds;
+    lowPassValue = zv::Input::acceleration();
+    startSequence(thik());
+}
+
+zv::Seq playerControler2::thik() {
+    co_await zv::wait(3);
+    speed = 20;
+}
+
+void playerControler2::update() {
+    if (UI_Controller::GamePaused) return;
+    lowPassValue = zv::lerp(lowPassValue, zv::Input::acceleration(), LowPassFilterFactor);
+    acc_value = lowPassValue.x;
+    if (speed_update) {
+        char b[48];
+        std::snprintf(b, sizeof b, "speed : %g", speed * 2);
+        speed_update->text = b;
+    }
+    zv::Object* body = playerBody.get();
+    if (tild && speed > 0) {
+        if (zv::Object* inner = at(innerPlayer, current_car); body && inner) {
+            float x = body->transform().position().x;
+            if (x > -2.8f && x < 3.0f)
+                inner->transform().setRotation(
+                    zv::Quat::euler(body->transform().rotation().x, acc_value * yValue, acc_value * zValue));
+            else
+                inner->transform().setRotation(zv::Quat::euler(0, 0, 0));
+        }
+        float dt = zv::Time::deltaTime();
+        transform().translate({acc_value * tilControlValue * dt, 0, speed * dt}, zv::Space::Self);
+        if (body) {
+            float z = transform().position().z;
+            if (body->transform().position().x < max_left) {
+                tempPos_x = max_left;
+                body->transform().setPosition({max_left, 0.614f, z});
+            }
+            if (body->transform().position().x > max_right) {
+                tempPos_x = max_right;
+                body->transform().setPosition({max_right, 0.614f, z});
+            }
+        }
+    }
+    zv::Camera* cam = zv::Camera::main();
+    if (accaratorDn) {
+        if (speed < Maxspeed) {
+            if (zv::Object* b = at(booster, current_car)) b->setActive(true);
+            speed += acceleration;
+            if (cam && cam->fieldOfView < 54) cam->fieldOfView += 0.3f;
+        }
+    } else {
+        if (zv::Object* b = at(booster, current_car)) b->setActive(false);
+        if (cam && cam->fieldOfView > 50) cam->fieldOfView -= 0.3f;
+        // Holding the brake keeps the speed; only coasting slows this variant down.
+        if (!breakDn && Minspeed < speed) speed -= deceleration;
+    }
+    enginesound();
+    skidmarks();
+}
+
+void playerControler2::lateUpdate() {
+    pc_speed = speed;
+}
+
+void playerControler2::enginesound() {
+    int band = speedBand(speed);
+    zv::AudioSource* eng = engineSound.get();
+    zv::Animator* body = at(body_anim, current_car);
+    if (accaratorDn) {
+        if (!not_once) {
+            if (body) body->setBool("race", true);
+            not_once = true;
+        }
+        if (band >= 2) {
+            if (gear == band - 1) startSequence(hehe());
+            gear = band;
+        } else if (gear == 4) {
+            gear = 1;
+        }
+        if (flag) return;
+        if (gear == 0) {
+            gear = 1;
+            return;
+        }
+        if (eng) {
+            eng->setVolume(0.5f);
+            if (eng->pitch < kGears[gear].cap) eng->setPitch(eng->pitch + kGears[gear].step);
+        }
+        return;
+    }
+    not_once = false;
+    if (body) body->setBool("race", false);
+    gear = band;
+    if (eng) {
+        eng->setVolume(0.3f);
+        if (eng->pitch >= kGears[gear].floor) eng->setPitch(eng->pitch - kGears[gear].fall);
+    }
+}
+
+zv::Seq playerControler2::hehe() {
+    flag = true;
+    if (zv::Animator* body = at(body_anim, current_car)) body->setBool("disco", true);
+    if (ad) ad->playOneShot(tire_screech);
+    if (ad_gear) ad_gear->playOneShot(Gear_sound);
+    if (ad_exhaust) ad_exhaust->playOneShot(Exhaust_sound);
+    zv::setActive(Exhaust_GO, true);
+    if (zv::AudioSource* eng = engineSound.get()) {
+        eng->setVolume(0);
+        eng->setPitch(0.5f);
+    }
+    zv::setActive(skidmarks_new, true);
+    co_await zv::wait(0.1f);
+    zv::setActive(skidmarks_new, false);
+    co_await zv::wait(0.1f);
+    if (zv::Animator* body = at(body_anim, current_car)) body->setBool("disco", false);
+    zv::setActive(Exhaust_GO, false);
+    flag = false;
+}
+
+void playerControler2::skidmarks() {
+    auto side = [this](float s) {
+        return (speed > 30 && acc_value * s > 0.3f) || (speed > 19 && acc_value * s > 0.8f) ||
+               (speed > 50 && acc_value * s > 0.2f);
+    };
+    if (side(1)) {
+        zv::setActive(skidmarks_obj2, true);
+    } else if (side(-1)) {
+        zv::setActive(skidmarks_obj1, true);
+    } else {
+        zv::setActive(skidmarks_obj1, false);
+        zv::setActive(skidmarks_obj2, false);
+    }
+}
+
+void playerControler2::btn_horn_pressed() {
+    headlightsON = true;
+    if (ad) {
+        ad->setLoop(true);
+        ad->play();
+    }
+    for (auto& h : HeadLight)
+        zv::setActive(h, true);
+}
+
+void playerControler2::btn_horn_released() {
+    headlightsON = false;
+    if (ad) ad->stop();
+    for (auto& h : HeadLight)
+        zv::setActive(h, false);
+}
+
+ZV_COMPONENT(playerControler2) {
+    using P = playerControler2;
+    t.field("playerBody", &P::playerBody)
+        .field("innerPlayer", &P::innerPlayer)
+        .field("speed", &P::speed)
+        .field("Maxspeed", &P::Maxspeed)
+        .field("Minspeed", &P::Minspeed)
+        .field("tilControlValue", &P::tilControlValue)
+        .field("booster", &P::booster)
+        .field("acceleration", &P::acceleration)
+        .field("deceleration", &P::deceleration)
+        .field("max_left", &P::max_left)
+        .field("max_right", &P::max_right)
+        .field("yValue", &P::yValue)
+        .field("zValue", &P::zValue)
+        .field("ad_gear", &P::ad_gear)
+        .field("ad_exhaust", &P::ad_exhaust)
+        .field("HeadLight", &P::HeadLight)
+        .field("engineSound", &P::engineSound)
+        .field("tire_screech", &P::tire_screech)
+        .field("Gear_sound", &P::Gear_sound)
+        .field("Exhaust_sound", &P::Exhaust_sound)
+        .field("Exhaust_GO", &P::Exhaust_GO)
+        .field("skidmarks_obj1", &P::skidmarks_obj1)
+        .field("skidmarks_obj2", &P::skidmarks_obj2)
+        .field("skidmarks_new", &P::skidmarks_new)
+        .field("body_anim", &P::body_anim)
+        .field("carCamera", &P::carCamera)
+        .field("speed_update", &P::speed_update)
+        .handler("btn_horn_pressed", &P::btn_horn_pressed)
+        .handler("btn_horn_released", &P::btn_horn_released);
+}

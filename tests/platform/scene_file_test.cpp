@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/fixture.h"
+#include "platform/object/object.h"
+#include "platform/render/visuals.h"
+#include "platform/scene/registry.h"
+#include "platform/ui/widgets.h"
+
+using namespace zv;
+
+struct BrokenFile {
+    const char* what;
+    const char* json;
+    const char* mustSay;  // part of the error that names the place
+};
+
+class SceneFileErrors : public test::EngineFixture, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(SceneFileErrors, NamesFileObjectAndFieldAndLeavesNothingBehind) {
+    const BrokenFile& c = GetParam();
+    size_t before = engine->objects().size();
+    std::vector<Object*> roots;
+    std::string err;
+    EXPECT_FALSE(loadSceneText(c.json, "scenes/broken.json", ZV_CONTENT_DIR, roots, err)) << c.what;
+    EXPECT_NE(err.find("scenes/broken.json"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.mustSay), std::string::npos) << c.what << ": " << err;
+    EXPECT_TRUE(roots.empty());
+    EXPECT_EQ(engine->objects().size(), before) << "a failed load keeps none of its objects";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneFileErrors,
+    ::testing::Values(
+        BrokenFile{"not JSON", "{\"objects\": [", "not valid JSON"},
+        BrokenFile{"top is an array", "[]", "top"},
+        BrokenFile{"no objects", "{\"name\": \"x\"}", "\"objects\""},
+        BrokenFile{
+            "unknown component",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
+            "'A/B'"},
+        BrokenFile{"unknown component named",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                   "unknown component 'Nope'"},
+        BrokenFile{"unknown field",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Camera", "fov": 3}]}]})",
+                   "field 'fov'"},
+        BrokenFile{
+            "wrong type",
+            R"({"objects": [{"name": "A", "components": [{"type": "Camera", "fieldOfView": "wide"}]}]})",
+            "expected a number"},
+        BrokenFile{"int with a fraction",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Camera", "depth": 1.5}]}]})",
+                   "expected an integer"},
+        BrokenFile{"short vector", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "field 'position'"},
+        BrokenFile{
+            "binding to an unknown handler",
+            R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": [{"target": {"ref": "A"}, "component": "UI_Controller", "method": "fly"}]}]}]})",
+            "no handler 'fly'"},
+        BrokenFile{
+            "dangling binding",
+            R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": [{"target": {"ref": "Gone"}, "component": "UI_Controller", "method": "btn_pause"}]}]}]})",
+            "'Gone' names no object"},
+        BrokenFile{
+            "reference to nothing",
+            R"({"objects": [{"name": "A", "components": [{"type": "QuonFade", "anim": {"ref": "A/Missing"}}]}]})",
+            "'A/Missing' names no object"},
+        BrokenFile{
+            "reference of the wrong kind",
+            R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "QuonFade", "anim": {"ref": "A"}}]}]})",
+            "no component of the field's type"},
+        BrokenFile{
+            "unknown clip",
+            R"({"objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "kazoo"}]}]})",
+            "unknown audio clip 'kazoo'"},
+        BrokenFile{
+            "unknown mesh",
+            R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "mesh": "teapot"}]}]})",
+            "unknown mesh"},
+        BrokenFile{"unknown prefab", R"({"objects": [{"prefab": "nothing_like_it"}]})", "unknown prefab"},
+        BrokenFile{
+            "override of a missing child",
+            R"({"objects": [{"prefab": "truck", "overrides": {"Nose": {"MeshRenderer": {"color": [1, 0, 0]}}}}]})",
+            "no such object"},
+        BrokenFile{"unnamed object", R"({"objects": [{"tag": "x"}]})", "needs a name"},
+        BrokenFile{"unknown object key", R"({"objects": [{"name": "A", "colour": 3}]})", "field 'colour'"}));
+
+TEST_F(SceneFileErrors, AGoodPrefabInstanceLoads) {
+    auto roots = build(R"({"objects": [
+        {"prefab": "truck", "name": "Red", "active": true, "position": [3, 0, 0],
+         "overrides": {"Body": {"MeshRenderer": {"color": [1, 0, 0, 1]}}}}]})");
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->name(), "Red");
+    EXPECT_TRUE(roots[0]->activeSelf());
+    auto* body = roots[0]->transform().find("Body")->object().getComponent<MeshRenderer>();
+    EXPECT_EQ(body->color, (Color{1, 0, 0, 1}));
+    auto* wheel = roots[0]->transform().find("WheelFL")->object().getComponent<MeshRenderer>();
+    EXPECT_EQ(wheel->mesh, MeshKind::Cylinder);
+}
+
+namespace {
+struct GameRun {
+    int code;
+    std::string out;
+};
+GameRun runGame(const std::string& args) {
+    std::string cmd = std::string(ZV_BINARY) + " " + args + " 2>&1";
+    GameRun r{0, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), p))
+        r.out.append(buf.data(), n);
+    int st = pclose(p);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+std::string tempDir(const char* name) {
+    auto d = std::filesystem::temp_directory_path() /
+             ("zv-test-" + std::string(name) + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d.string();
+}
+}  // namespace
+
+TEST(Runner, BadFlagsExitWithTwoAndSayWhich) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--seconds abc", "--seconds"}, {"--dt 0", "--dt"},       {"--bogus", "unknown option '--bogus'"},
+        {"--window 10x10", "--window"}, {"--ads maybe", "--ads"}, {"--scene", "needs a value"},
+        {"--pref nokey", "--pref"}};
+    for (auto [args, says] : cases) {
+        GameRun r = runGame(std::string("--headless ") + args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.out.find(says), std::string::npos) << args << ": " << r.out;
+    }
+}
+
+TEST(Runner, BrokenContentAndUnknownScenesExitNonZeroWithTheMessage) {
+    std::string dir = tempDir("content");
+    std::filesystem::create_directories(dir + "/scenes");
+    std::ofstream(dir + "/build.json") << R"({"scenes": [{"name": "Bad", "file": "scenes/bad.json"}]})";
+    std::ofstream(dir + "/scenes/bad.json")
+        << R"({"objects": [{"name": "Car", "components": [{"type": "playerControler", "speed": "fast"}]}]})";
+    GameRun r = runGame("--headless --seconds 1 --content " + dir + " --data-dir " + dir + "/data");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(
+        r.out.find(
+            "scenes/bad.json: object 'Car' component 'playerControler' field 'speed': expected a number"),
+        std::string::npos)
+        << r.out;
+    r = runGame("--headless --seconds 1 --scene Nowhere --data-dir " + dir + "/data");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("unknown scene 'Nowhere'"), std::string::npos) << r.out;
+    std::ofstream(dir + "/in.txt") << "0 press accelerate\n1 jump\n";
+    r = runGame("--headless --seconds 1 --scene Stage_1 --input " + dir + "/in.txt --data-dir " + dir +
+                "/data");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("in.txt:2: unknown action 'jump'"), std::string::npos) << r.out;
+}

@@ -17,6 +17,7 @@ Component* resolveComponent(Handle h) {
 
 void Transform::touch() {
     ++version_;
+    ++changes_;
     for (Object* c : children_)
         c->transform_.touch();
 }

@@ -91,6 +91,8 @@ class Transform {
 
     // Bumped by every change of this transform's placement; physics uses it to see moved bodies.
     uint32_t version() const { return version_; }
+    // Placement changes of every transform in the process; physics skips its scan while it stays put.
+    static uint64_t changeCount() { return changes_; }
 
   private:
     friend class Object;
@@ -104,6 +106,7 @@ class Transform {
     Quat localRot_;
     Vec3 localScale_ = Vec3::one();
     uint32_t version_ = 0;
+    inline static uint64_t changes_ = 0;
 };
 
 // Which lifecycle phases a component type overrides; the frame loop only visits those.

@@ -1,0 +1,67 @@
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "alloc_counter.h"
+#include "app/game_app.h"
+#include "platform/object/object.h"
+#include "platform/services/log.h"
+#include "platform/store/store.h"
+
+namespace {
+
+class Trivial : public zv::Component {
+public:
+    int n = 0;
+    void update() override { ++n; }
+};
+
+void reportAllocs(benchmark::State& state, std::uint64_t before) {
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(zv::bench::allocations() - before) / static_cast<double>(state.iterations()));
+}
+
+// A frame with 10,000 components whose frame update is trivial: the cost of the loop itself.
+void BM_FrameLoop_10kComponents(benchmark::State& state) {
+    zv::Engine engine;
+    auto store = zv::makeMemoryStore();
+    engine.setStore(store.get());
+    for (int i = 0; i < 1000; ++i) {
+        zv::Object* o = zv::Object::create("o");
+        for (int j = 0; j < 10; ++j) o->addComponent<Trivial>();
+    }
+    engine.runFrames(10, 1.0 / 60.0);  // starts and pools settle
+    const auto before = zv::bench::allocations();
+    for (auto _ : state) engine.frame(1.0 / 60.0);
+    reportAllocs(state, before);
+}
+BENCHMARK(BM_FrameLoop_10kComponents);
+
+// One headless frame of the driving scene, accelerator held, with the SQLite store as in a real run.
+void BM_DrivingSceneFrame(benchmark::State& state) {
+    auto dir = std::filesystem::temp_directory_path() / "zv-bench-driving";
+    std::filesystem::remove_all(dir);
+    zv::AppOptions o;
+    o.headless = true;
+    o.scene = "Stage_1";
+    o.dataDir = dir.string();
+    o.prefs = {{"selectedMode", "1"}, {"selectedLevel", "1"}};  // infinite: the run never completes
+    {
+        zv::GameApp app;
+        std::string err;
+        if (!app.boot(o, err)) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+        zv::Input::state().held[static_cast<int>(zv::Control::Accelerate)] = true;
+        for (int i = 0; i < 240; ++i) app.frame(1.0 / 60.0);  // past the launch timer and the first gear shifts
+        const auto before = zv::bench::allocations();
+        for (auto _ : state) app.frame(1.0 / 60.0);
+        reportAllocs(state, before);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DrivingSceneFrame);
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gameplay/UI_Controller.h"
+#include "gameplay/vehicle_rules.h"
 #include "platform/input/input.h"
 #include "platform/loop/time.h"
 #include "platform/scene/registry.h"
@@ -12,16 +13,12 @@
 #include "presentation/CarCamera.h"
 
 namespace {
-template <class T>
-T* at(const std::vector<zv::Ref<T>>& v, int i) {
-    return i >= 0 && i < static_cast<int>(v.size()) ? v[i].get() : nullptr;
-}
 void setAll(const std::vector<zv::Ref<zv::Object>>& v, bool a) {
     for (auto& r : v)
         zv::setActive(r, a);
 }
 void setIndex(const std::vector<zv::Ref<zv::Object>>& v, int i, bool a) {
-    if (zv::Object* o = at(v, i)) o->setActive(a);
+    if (zv::Object* o = vehicle::at(v, i)) o->setActive(a);
 }
 
 struct GearTune {
@@ -30,9 +27,6 @@ struct GearTune {
 constexpr GearTune kGears[5] = {
     {0, 0, 0}, {0.0099f, 2.0f, 0.5f}, {0.009f, 2.0f, 0.8f}, {0.007f, 1.9f, 1.0f}, {0.005f, 1.8f, 1.5f}};
 
-int speedBand(float speed) {
-    return speed < 25 ? 1 : speed < 35 ? 2 : speed < 50 ? 3 : 4;
-}
 }  // namespace
 
 void playerControler::awake() {
@@ -91,7 +85,7 @@ void playerControler::lateUpdate() {
 
 void playerControler::turningTilt() {
     zv::Object* body = playerBody.get();
-    zv::Object* inner = at(innerPlayer, current_car);
+    zv::Object* inner = vehicle::at(innerPlayer, current_car);
     if (body && inner) {
         float x = body->transform().position().x;
         if (x > -2.95f && x < 4.55f) {
@@ -151,9 +145,9 @@ void playerControler::pedals() {
 }
 
 void playerControler::enginesound() {
-    int band = speedBand(speed);
+    int band = vehicle::speedBand(speed);
     zv::AudioSource* eng = engineSound.get();
-    zv::Animator* body = at(body_anim, current_car);
+    zv::Animator* body = vehicle::at(body_anim, current_car);
     if (accaratorDn) {
         if (!not_once) {
             if (body) body->setBool("race", true);
@@ -187,7 +181,7 @@ void playerControler::enginesound() {
 
 zv::Seq playerControler::hehe() {
     flag = true;
-    if (zv::Animator* body = at(body_anim, current_car)) body->setBool("disco", true);
+    if (zv::Animator* body = vehicle::at(body_anim, current_car)) body->setBool("disco", true);
     if (ad) ad->playOneShot(tire_screech);
     if (ad_gear) ad_gear->playOneShot(Gear_sound);
     if (ad_exhaust) ad_exhaust->playOneShot(Exhaust_sound);
@@ -201,19 +195,15 @@ zv::Seq playerControler::hehe() {
     co_await zv::wait(0.1f);
     setAll(skidmarks_new, false);
     co_await zv::wait(0.1f);
-    if (zv::Animator* body = at(body_anim, current_car)) body->setBool("disco", false);
+    if (zv::Animator* body = vehicle::at(body_anim, current_car)) body->setBool("disco", false);
     zv::setActive(Exhaust_GO, false);
     flag = false;
 }
 
 void playerControler::skidmarks() {
-    auto side = [this](float s) {
-        return (speed > 30 && acc_value * s > 0.3f) || (speed > 19 && acc_value * s > 0.8f) ||
-               (speed > 50 && acc_value * s > 0.2f);
-    };
-    if (side(1)) {
+    if (vehicle::skidding(speed, acc_value, 1)) {
         setAll(skidmarks_obj2, true);
-    } else if (side(-1)) {
+    } else if (vehicle::skidding(speed, acc_value, -1)) {
         setAll(skidmarks_obj1, true);
     } else {
         setAll(skidmarks_obj1, false);

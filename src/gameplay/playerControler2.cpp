@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gameplay/UI_Controller.h"
+#include "gameplay/vehicle_rules.h"
 #include "platform/input/input.h"
 #include "platform/loop/time.h"
 #include "platform/scene/registry.h"
@@ -22,14 +23,7 @@ constexpr GearTune kGears[5] = {{0, 0, 0, 0},
                                 {0.005f, 2.0f, 0.005f, 1.0f},
                                 {0.002f, 1.6f, 0.003f, 1.5f}};
 
-int speedBand(float speed) {
-    return speed < 25 ? 1 : speed < 35 ? 2 : speed < 50 ? 3 : 4;
-}
 
-template <class T>
-T* at(const std::vector<zv::Ref<T>>& v, int i) {
-    return i >= 0 && i < static_cast<int>(v.size()) ? v[i].get() : nullptr;
-}
 }  // namespace
 
 void playerControler2::awake() {
@@ -38,7 +32,7 @@ void playerControler2::awake() {
     current_car = std::max(0, stored);
     if (!innerPlayer.empty() && current_car >= static_cast<int>(innerPlayer.size())) current_car = 0;
     ad = getComponent<zv::AudioSource>();
-    if (zv::Object* o = at(innerPlayer, current_car)) o->setActive(true);
+    if (zv::Object* o = vehicle::at(innerPlayer, current_car)) o->setActive(true);
 }
 
 void playerControler2::start() {
@@ -63,7 +57,7 @@ void playerControler2::update() {
     }
     zv::Object* body = playerBody.get();
     if (tild && speed > 0) {
-        if (zv::Object* inner = at(innerPlayer, current_car); body && inner) {
+        if (zv::Object* inner = vehicle::at(innerPlayer, current_car); body && inner) {
             float x = body->transform().position().x;
             if (x > -2.8f && x < 3.0f)
                 inner->transform().setRotation(
@@ -88,12 +82,12 @@ void playerControler2::update() {
     zv::Camera* cam = zv::Camera::main();
     if (accaratorDn) {
         if (speed < Maxspeed) {
-            if (zv::Object* b = at(booster, current_car)) b->setActive(true);
+            if (zv::Object* b = vehicle::at(booster, current_car)) b->setActive(true);
             speed += acceleration;
             if (cam && cam->fieldOfView < 54) cam->fieldOfView += 0.3f;
         }
     } else {
-        if (zv::Object* b = at(booster, current_car)) b->setActive(false);
+        if (zv::Object* b = vehicle::at(booster, current_car)) b->setActive(false);
         if (cam && cam->fieldOfView > 50) cam->fieldOfView -= 0.3f;
         // Holding the brake keeps the speed; only coasting slows this variant down.
         if (!breakDn && Minspeed < speed) speed -= deceleration;
@@ -107,9 +101,9 @@ void playerControler2::lateUpdate() {
 }
 
 void playerControler2::enginesound() {
-    int band = speedBand(speed);
+    int band = vehicle::speedBand(speed);
     zv::AudioSource* eng = engineSound.get();
-    zv::Animator* body = at(body_anim, current_car);
+    zv::Animator* body = vehicle::at(body_anim, current_car);
     if (accaratorDn) {
         if (!not_once) {
             if (body) body->setBool("race", true);
@@ -143,7 +137,7 @@ void playerControler2::enginesound() {
 
 zv::Seq playerControler2::hehe() {
     flag = true;
-    if (zv::Animator* body = at(body_anim, current_car)) body->setBool("disco", true);
+    if (zv::Animator* body = vehicle::at(body_anim, current_car)) body->setBool("disco", true);
     if (ad) ad->playOneShot(tire_screech);
     if (ad_gear) ad_gear->playOneShot(Gear_sound);
     if (ad_exhaust) ad_exhaust->playOneShot(Exhaust_sound);
@@ -156,19 +150,15 @@ zv::Seq playerControler2::hehe() {
     co_await zv::wait(0.1f);
     zv::setActive(skidmarks_new, false);
     co_await zv::wait(0.1f);
-    if (zv::Animator* body = at(body_anim, current_car)) body->setBool("disco", false);
+    if (zv::Animator* body = vehicle::at(body_anim, current_car)) body->setBool("disco", false);
     zv::setActive(Exhaust_GO, false);
     flag = false;
 }
 
 void playerControler2::skidmarks() {
-    auto side = [this](float s) {
-        return (speed > 30 && acc_value * s > 0.3f) || (speed > 19 && acc_value * s > 0.8f) ||
-               (speed > 50 && acc_value * s > 0.2f);
-    };
-    if (side(1)) {
+    if (vehicle::skidding(speed, acc_value, 1)) {
         zv::setActive(skidmarks_obj2, true);
-    } else if (side(-1)) {
+    } else if (vehicle::skidding(speed, acc_value, -1)) {
         zv::setActive(skidmarks_obj1, true);
     } else {
         zv::setActive(skidmarks_obj1, false);

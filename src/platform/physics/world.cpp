@@ -1,0 +1,211 @@
+// The physics world over Bullet: its set-up, the fixed step and the hand-over to the engine.
+#include "platform/physics/world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+namespace physics_detail {
+
+namespace {
+// What a broadphase proxy stands for, for pair filtering.
+struct Side {
+    BodyRec* body = nullptr;
+    bool trigger = false;
+    bool solidless = false;  // a body proxy with no solid part: it touches nothing
+};
+Side sideOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kTagBody) {
+        auto* b = static_cast<BodyRec*>(o->getUserPointer());
+        return {b, false, b->parts.empty()};
+    }
+    auto* r = static_cast<ColliderRec*>(o->getUserPointer());
+    return {r->body, r->trigger, false};
+}
+}  // namespace
+
+struct World::Filter : btOverlapFilterCallback {
+    World* world = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        return world->needPair(static_cast<const btCollisionObject*>(a->m_clientObject),
+                               static_cast<const btCollisionObject*>(b->m_clientObject));
+    }
+};
+
+World::World(Engine& engine) : engine_(engine) {
+    config_ = new btDefaultCollisionConfiguration();
+    dispatcher_ = new btCollisionDispatcher(config_);
+    broadphase_ = new btDbvtBroadphase();
+    solver_ = new btSequentialImpulseConstraintSolver();
+    world_ = new btDiscreteDynamicsWorld(dispatcher_, broadphase_, solver_, config_);
+    world_->setGravity(btVector3(0, 0, 0));  // applied per body, so useGravity is a plain switch
+    world_->setForceUpdateAllAabbs(false);  // static boxes are refreshed when their transform moves
+    filter_ = new Filter();
+    filter_->world = this;
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_);
+    bodies_.reserve(256);
+    colliders_.reserve(512);
+    contacts_.reserve(512);
+    fresh_.reserve(512);
+    events_.reserve(512);
+    rayStack_.reserve(128);
+}
+
+World::~World() {
+    // A dead record's component may be gone already; a live one's still points back at it.
+    for (ColliderRec* r : colliders_) {
+        if (r->state != RecState::Dead && r->collider) r->collider->rec_ = nullptr;
+        if (r->object && r->object->getBroadphaseHandle()) world_->removeCollisionObject(r->object);
+        delete r->object;
+    }
+    for (BodyRec* b : bodies_) {
+        if (b->state != RecState::Dead && b->rb) b->rb->rec_ = nullptr;
+        if (b->body && b->body->isInWorld()) world_->removeRigidBody(b->body);
+        delete b->body;
+        delete b->compound;
+    }
+    for (ColliderRec* r : colliders_) {
+        delete r->shape;
+        delete r;
+    }
+    for (BodyRec* b : bodies_)
+        delete b;
+    for (btBoxShape* s : retiredShapes_)
+        delete s;
+    delete world_;
+    delete solver_;
+    delete broadphase_;
+    delete dispatcher_;
+    delete config_;
+    delete filter_;
+}
+
+World* World::current() {
+    return Engine::exists() ? dynamic_cast<World*>(Engine::current().physics()) : nullptr;
+}
+
+void World::adoptExisting() {
+    for (Object* o : engine_.objects()) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()))
+                addBody(*rb);
+            else if (auto* col = dynamic_cast<Collider*>(c.get()))
+                addCollider(*col);
+        }
+    }
+}
+
+bool World::needPair(const btCollisionObject* a, const btCollisionObject* b) const {
+    Side sa = sideOf(a), sb = sideOf(b);
+    if (sa.body && sa.body == sb.body) return false;  // a body's own colliders never meet
+    if (!sa.body && !sb.body) return false;  // static against static
+    if (sa.solidless || sb.solidless) return false;
+    if (sa.trigger || sb.trigger) return true;
+    // Two solids matter only when one of them is pushed around by the solver.
+    return (sa.body && !sa.body->kinematic) || (sb.body && !sb.body->kinematic);
+}
+
+void World::prepareQuery() {
+    flushPending();
+    if (Transform::changeCount() != seenChanges_) {
+        syncPoses();
+        flushPending();
+    }
+}
+
+void World::prepareBodies(float dt) {
+    const float inv = 1.0f / dt;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        BodyRec* b = bodies_[i];
+        if (b->state != RecState::Live || !b->body) continue;
+        Rigidbody& rb = *b->rb;
+        if (b->kinematic) {
+            Vec3 p = rb.transform().position();
+            b->kinematicVelocity = (p - b->lastStepPosition) * inv;
+            b->lastStepPosition = p;
+            b->stepVelocity = b->kinematicVelocity;
+        } else {
+            // Velocity first gains the step's forces, then loses drag: v' = (v + a dt) / (1 + drag dt).
+            btRigidBody& body = *b->body;
+            Vec3 v = fromBt(body.getLinearVelocity());
+            Vec3 a = rb.acceleration_ + rb.force_ / std::max(rb.mass, kMinMass);
+            if (rb.useGravity) a += gravity_;
+            v = zv::scale(v + a * dt, freeLinearAxes(b->constraints)) *
+                (1.0f / (1.0f + std::max(rb.drag, 0.0f) * dt));
+            Vec3 w = fromBt(body.getAngularVelocity());
+            Vec3 alpha = fromBt(body.getInvInertiaTensorWorld() * toBt<btVector3>(rb.torque_)) +
+                         rb.angularAcceleration_;
+            w = zv::scale(w + alpha * dt, freeAngularAxes(b->constraints)) *
+                (1.0f / (1.0f + std::max(rb.angularDrag, 0.0f) * dt));
+            float speed = w.length();
+            float maxW = std::max(rb.maxAngularVelocity, 0.0f);
+            if (speed > maxW) w = speed > 0 ? w * (maxW / speed) : w;
+            body.setLinearVelocity(toBt<btVector3>(v));
+            body.setAngularVelocity(toBt<btVector3>(w));
+            b->stepVelocity = v;
+        }
+        rb.force_ = rb.acceleration_ = rb.torque_ = rb.angularAcceleration_ = Vec3{};
+    }
+}
+
+void World::writeBack() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        BodyRec* b = bodies_[i];
+        if (b->state != RecState::Live || !b->body || b->kinematic) continue;
+        const btTransform& x = b->body->getWorldTransform();
+        Quat q = fromBtQuat(x.getRotation());
+        Vec3 p = fromBt(x.getOrigin()) - q * b->com;
+        Transform& t = b->rb->transform();
+        if (!(t.position() == p)) t.setPosition(p);
+        if (!(t.rotation() == q)) t.setRotation(q);
+        b->seenVersion = t.version();
+        for (ColliderRec* r : b->parts)
+            r->seenVersion = r->collider->transform().version();
+        for (ColliderRec* r : b->riders) {
+            r->seenVersion = r->collider->transform().version();
+            computeBox(r);
+            placeObject(r);
+        }
+        placeParts(b);
+        world_->updateSingleAabb(b->body);  // ray casts before the next step see the new pose
+    }
+    seenChanges_ = Transform::changeCount();
+}
+
+void World::step(float dt) {
+    Defer d(*this);
+    collectGarbage();  // nothing is queued yet, so no event still points at a dead record
+    pollFields();
+    flushPending();
+    syncPoses();
+    flushPending();
+    prepareBodies(dt);
+    world_->stepSimulation(dt, 0);  // exactly one step of dt: the determinism recipe
+    writeBack();
+    findContacts();
+}  // the contacts' callbacks run as `d` closes
+
+}  // namespace physics_detail
+
+Vec3 Physics::gravity() {
+    physics_detail::World* w = physics_detail::World::current();
+    return w ? w->gravity() : Vec3{0, -9.81f, 0};
+}
+
+void Physics::setGravity(Vec3 g) {
+    if (physics_detail::World* w = physics_detail::World::current()) w->setGravity(g);
+}
+
+void installPhysics(Engine& engine) {
+    auto world = std::make_unique<physics_detail::World>(engine);
+    physics_detail::World* raw = world.get();
+    engine.setPhysics(std::move(world));
+    raw->adoptExisting();
+}
+
+}  // namespace zv

@@ -10,6 +10,7 @@
 #include "gameplay/UI_Controller.h"
 #include "platform/audio/audio.h"
 #include "platform/math/math.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
@@ -28,7 +29,7 @@ const char* usage() {
            "  --input FILE            scripted input: lines of '<seconds> press|release|tilt|click <arg>'\n"
            "  --pref KEY=VALUE        store a saved-progress key before the first scene (int, float or "
            "text)\n"
-           "  --watch SPEC            log changes of 'key:NAME', an object's active flag 'Path/To/Object',\n"
+           "  --watch WHAT            log changes of 'key:NAME', an object's active flag 'Path/To/Object',\n"
            "                          or a field 'Path/To/Object:Component.field'\n"
            "  --ads fill|none|flaky   behaviour of the simulated ad network (default fill)\n"
            "  --window WxH            window size (default 1280x720)\n"
@@ -160,6 +161,7 @@ GameApp::GameApp() = default;
 
 GameApp::~GameApp() {
     if (engine_) engine_->destroyEverything();
+    if (ads_) setAdNetwork(nullptr);  // after the ads manager is gone: its handlers point into it
     scenes_.reset();
     if (store_) store_->save();
     engine_.reset();
@@ -188,6 +190,7 @@ bool GameApp::boot(const AppOptions& o, std::string& err) {
     Random::seed(opts_.seed);
 
     engine_ = std::make_unique<Engine>();
+    installPhysics(*engine_);
     std::error_code ec;
     std::filesystem::create_directories(opts_.dataDir, ec);
     store_ = openSqliteStore(opts_.dataDir + "/progress.db");
@@ -207,6 +210,12 @@ bool GameApp::boot(const AppOptions& o, std::string& err) {
         if (!script_->parse(text, opts_.inputFile, err)) return false;
     }
     engine_->hooks().beginFrame = [this] { sampleInput(); };
+
+    AdFill fill = AdFill::Fill;
+    adFillFromName(opts_.ads, fill);
+    auto net = std::make_unique<SimulatedAdNetwork>(fill, SimulatedAdNetwork::Timing{}, opts_.seed);
+    ads_ = net.get();
+    setAdNetwork(std::move(net));
 
     BuildList list;
     if (!list.load(opts_.contentDir, err)) return false;
@@ -239,6 +248,11 @@ void GameApp::sampleInput() {
 }
 
 void GameApp::frame(double dt) {
+    if (ads_) {
+        ads_->tick(dt);
+        // A full-screen ad covers the game, which stands still meanwhile, as an app does on a phone.
+        if (ads_->showing() != SimulatedAdNetwork::Showing::Nothing) return;
+    }
     engine_->frame(dt);
     if (!watches_.empty()) reportWatches();
 }
@@ -246,21 +260,21 @@ void GameApp::frame(double dt) {
 void GameApp::reportWatches() {
     for (auto& w : watches_) {
         std::string now;
-        if (w.spec.rfind("key:", 0) == 0) {
-            std::string k = w.spec.substr(4);
+        if (w.what.rfind("key:", 0) == 0) {
+            std::string k = w.what.substr(4);
             now = store_->hasKey(k) ? std::to_string(store_->getInt(k)) : "(missing)";
             if (store_->hasKey(k) && store_->getInt(k) == 0 && store_->getFloat(k) != 0)
                 now = std::to_string(store_->getFloat(k));
         } else {
-            auto colon = w.spec.find(':');
-            if (!w.target) w.target = findByPath(w.spec.substr(0, colon));
+            auto colon = w.what.find(':');
+            if (!w.target) w.target = findByPath(w.what.substr(0, colon));
             Object* o = w.target.get();
             if (!o) {
                 now = "(missing)";
             } else if (colon == std::string::npos) {
                 now = o->activeInHierarchy() ? "active" : "inactive";
             } else {
-                std::string rest = w.spec.substr(colon + 1);
+                std::string rest = w.what.substr(colon + 1);
                 auto dot = rest.find('.');
                 const ComponentType* t = Registry::instance().byName(rest.substr(0, dot));
                 const FieldInfo* f = t && dot != std::string::npos ? t->field(rest.substr(dot + 1)) : nullptr;
@@ -274,7 +288,7 @@ void GameApp::reportWatches() {
             char ts[64];
             std::snprintf(ts, sizeof ts, "t=%.3f frame %llu: ", engine_->time().time,
                           static_cast<unsigned long long>(engine_->time().frameCount));
-            log(std::string(ts) + w.spec + " = " + now);
+            log(std::string(ts) + w.what + " = " + now);
             w.last = now;
             w.seen = true;
         }

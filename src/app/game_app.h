@@ -9,6 +9,7 @@
 #include "platform/input/input.h"
 #include "platform/object/engine.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/simulated_ads.h"
 #include "platform/store/store.h"
 
 namespace zv {
@@ -57,6 +58,7 @@ class GameApp {
     // Extra input (the desktop's keyboard and mouse) sampled after the script.
     void setInputSource(InputSource* s) { live_ = s; }
     std::string summary() const;
+    SimulatedAdNetwork* ads() const { return ads_; }
 
   private:
     void sampleInput();
@@ -68,8 +70,9 @@ class GameApp {
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<ScriptInput> script_;
     InputSource* live_ = nullptr;
+    SimulatedAdNetwork* ads_ = nullptr;  // owned by the platform's ad-network slot
     struct Watch {
-        std::string spec, last;
+        std::string what, last;
         bool seen = false;
         Ref<Object> target;  // found once, then followed even when re-parented
     };
@@ -78,5 +81,8 @@ class GameApp {
 
 // The headless run: fixed frame time, prints the log, exits with 0, or 1 on a load failure.
 int runHeadless(GameApp& app);
+// The window: opens it (exit 1 with a message when it cannot), runs until it closes or the screenshot
+// is written.
+int runDesktop(GameApp& app);
 
 }  // namespace zv

@@ -21,5 +21,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorvanta: %s\n", err.c_str());
         return 1;
     }
-    return zv::runHeadless(app);
+    return opts.headless ? zv::runHeadless(app) : zv::runDesktop(app);
 }

@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "economy/AdsManager.h"
+#include "gameplay/LevelManager.h"
 #include "gameplay/My_Constants.h"
 #include "gameplay/playerControler.h"
 #include "platform/loop/time.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
+#include "platform/services/log.h"
 #include "platform/store/store.h"
 #include "presentation/CarCamera.h"
 
@@ -27,12 +31,15 @@ void PlayerChecks::fixedUpdate() {
     calculateDistance();
     showcoin();
     overspeedingCheck();
+    if (!gameover) CheckNearMiss();
 }
 
 void PlayerChecks::cam_ulta_check() {
     zv::Object* cam = camera_object.get();
     if (!carCamera || carCamera->cameraSwitchCount != 1 || !cam_ulta || !cam) return;
-    if (cam->transform().eulerAngles().z < 60) cam->transform().rotate({0, 0, 5}, zv::Space::Self);
+    // Signed: a camera that ended a hair below level reads 359.9, and must still roll.
+    if (zv::deltaAngle(0, cam->transform().eulerAngles().z) < 60)
+        cam->transform().rotate({0, 0, 5}, zv::Space::Self);
 }
 
 void PlayerChecks::calculateDistance() {
@@ -62,6 +69,234 @@ void PlayerChecks::overspeedingCheck() {
     }
 }
 
+// ---- near misses and the horn beam ----
+
+void PlayerChecks::CheckNearMiss() {
+    zv::Object* origin = Car_pos.get();
+    if (!origin) return;
+    zv::Vec3 o = origin->transform().position();
+    zv::Vec3 right = origin->transform().right();
+    nearMissSide(o, right * -1.0f, currentTrafficCarNameLeft);
+    nearMissSide(o, right, currentTrafficCarNameRight);
+
+    zv::RaycastHit hit;
+    if (zv::Physics::raycast(o, origin->transform().forward(), 80, hit) && hit.collider &&
+        hit.collider->object().compareTag("mine") && playerControler::headlightsON) {
+        zv::log("called");
+        if (zv::Transform* parent = hit.collider->object().transform().parent())
+            parent->object().sendMessage("ChangeLines");
+    }
+}
+
+void PlayerChecks::nearMissSide(zv::Vec3 origin, zv::Vec3 dir, std::optional<std::string>& remembered) {
+    zv::RaycastHit hit;
+    bool any = zv::Physics::raycast(origin, dir, 1, hit);
+    if (!any || !hit.collider || hit.collider->isTrigger) {
+        if (remembered) countNearMiss();
+        remembered.reset();
+        return;
+    }
+    zv::Object& other = hit.collider->object();
+    if (other.compareTag("mine") || other.compareTag("enemy")) remembered = other.name();
+}
+
+void PlayerChecks::countNearMiss() {
+    nearMisses += 1;
+    NearMissStatic = nearMisses;
+    startSequence(NearMisscall());
+}
+
+zv::Seq PlayerChecks::NearMisscall() {
+    zv::setActive(ui_nearMiss, true);
+    co_await zv::wait(0.7f);
+    zv::setActive(ui_nearMiss, false);
+}
+
+// ---- contacts ----
+
+void PlayerChecks::onCollisionEnter(zv::Collision& c) {
+    // A scrape that ends in contact is no near miss.
+    auto hazard = [](zv::Object* o) { return o && (o->compareTag("enemy") || o->compareTag("mine")); };
+    if (hazard(c.collider ? &c.collider->object() : nullptr) || hazard(c.object)) {
+        currentTrafficCarNameLeft.reset();
+        currentTrafficCarNameRight.reset();
+    }
+}
+
+void PlayerChecks::onTriggerEnter(zv::Collider& other) {
+    zv::Object& o = other.object();
+    if (o.compareTag("coin")) {
+        pickCoin(o);
+        return;
+    }
+    if (!o.compareTag("mine")) return;
+    if (!pc || pc->speed <= 25 || LevelManager::levelCompletednow) return;  // ignored entirely
+    crash(o);
+}
+
+void PlayerChecks::crash(zv::Object& mine) {
+    if (health < 2) {
+        jaja = true;
+        zv::setEnabled(pc, false);
+        wreckEffects();
+        if (!carCamera || carCamera->cameraSwitchCount != 1) {
+            for (auto* t : {truck1.get(), truck2.get(), truck3.get()})
+                if (t) {
+                    t->setEnabled(true);
+                    t->setBool("rotatet", true);
+                }
+            zv::setEnabled(carCamera, false);
+        } else {
+            cam_ulta = true;
+            carCamera->gameover = true;
+        }
+        WatchVideo();
+    } else if (!jaja) {
+        gameover = true;
+        health -= 1;
+        jaja = true;
+        zv::setEnabled(pc, false);
+        if (carCamera) carCamera->gameover = true;
+        wreckEffects();
+        startSequence(chimchim());
+    }
+    zv::destroy(&mine);
+}
+
+void PlayerChecks::wreckEffects() {
+    if (pc) {
+        pc->speed = 0;
+        pc->acc_value = 0;
+    }
+    zv::setActive(broken_mirror, true);
+    zv::setEnabled(ad_crash, true);
+}
+
+void PlayerChecks::pickCoin(zv::Object& coin) {
+    if (ad_coin) ad_coin->playOneShot(adc_coin);
+    storedCoins.emplace_back(&coin);
+    My_Constants::coins += 1;
+    coin.setActive(false);
+    startSequence(kiki());
+}
+
+zv::Seq PlayerChecks::kiki() {
+    co_await zv::wait(static_cast<float>(zv::Random::range(40, 50)));
+    // The oldest hidden coin comes back, which need not be the one that started this timer.
+    if (!storedCoins.empty()) {
+        zv::setActive(storedCoins.front(), true);
+        storedCoins.erase(storedCoins.begin());
+    }
+}
+
+// ---- respawn, revive offer and failure ----
+
+zv::Seq PlayerChecks::chimchim() {
+    zv::AudioListener::setVolume(1);
+    co_await zv::wait(0.5f);
+    if (fade) fade->FadeIn();
+    co_await zv::wait(0.5f);
+    if (fade) fade->FadeOut();
+    co_await zv::wait(0.5f);
+    transform().setPosition({0, 0.614f, transform().position().z});
+    jaja = false;
+    if (pc) {
+        pc->speed = 20;
+        pc->acc_value = 0.05f;
+        pc->setEnabled(true);
+    }
+    gameover = false;
+    if (carCamera) carCamera->gameover = false;
+    zv::setActive(broken_mirror, false);
+    zv::setEnabled(ad_crash, false);
+}
+
+void PlayerChecks::WatchVideo() {
+    if (watched_count != 0) {
+        jaja = true;
+        zv::setEnabled(pc, false);
+        zv::setActive(broken_mirror, true);
+        zv::setEnabled(ad_crash, true);
+        startSequence(lol());
+        return;
+    }
+    watched = false;
+    startSequence(WaitForvideo());
+}
+
+zv::Seq PlayerChecks::lol() {
+    zv::setActive(controls, false);
+    zv::setActive(WatchVideoToRevive, false);
+    if (carCamera) carCamera->gameover = true;
+    co_await zv::wait(2);
+    zv::AudioListener::setVolume(0);
+    zv::setActive(LevelFailed, true);
+    zv::Time::setTimeScale(0);
+}
+
+zv::Seq PlayerChecks::WaitForvideo() {
+    co_await zv::wait(2);
+    if (carCamera && carCamera->cameraSwitchCount == 1) {
+        cam_ulta = false;
+        carCamera->gameover = false;
+        carCamera->setEnabled(false);
+    } else {
+        for (auto* t : {truck1.get(), truck2.get(), truck3.get()})
+            if (t) t->setBool("rotatet", false);
+    }
+    zv::setActive(WatchVideoToRevive, true);
+    zv::AudioListener::setVolume(0);
+    co_await zv::wait(8);
+    if (!watched) NoDontwatchVideo();
+}
+
+void PlayerChecks::yeswatchVideo() {
+    AdsManager* ads = AdsManager::Instance();
+    if (ads->RewardIsAwailable) {
+        ads->ShowRewardBasedVideo(3);
+        startSequence(Delayandcheck());
+    } else {
+        zv::setActive(sorryNoAds, true);
+        NoDontwatchVideo();
+    }
+}
+
+zv::Seq PlayerChecks::Delayandcheck() {
+    co_await zv::wait(1);
+    if (zv::Prefs::GetInt("Player_health") != 1) co_return;  // the offer's timeout decides
+    zv::Prefs::SetInt("Player_health", 0);
+    gameover = false;
+    jaja = false;
+    zv::setEnabled(pc, true);
+    if (carCamera) {
+        carCamera->gameover = false;
+        carCamera->setEnabled(true);
+    }
+    for (auto* t : {truck1.get(), truck2.get(), truck3.get()})
+        if (t) t->setEnabled(false);
+    watched = true;
+    if (pc) {
+        pc->speed = 0;
+        pc->acc_value = 0;
+    }
+    if (fade) fade->FadeIn();
+    startSequence(chimchim());
+    zv::setActive(WatchVideoToRevive, false);
+    watched_count += 1;
+    zv::AudioListener::setVolume(1);
+}
+
+void PlayerChecks::NoDontwatchVideo() {
+    zv::setActive(controls, false);
+    watched = false;
+    health -= 1;
+    jaja = true;
+    zv::setEnabled(pc, false);
+    zv::AudioListener::setVolume(0);
+    zv::setActive(LevelFailed, true);
+    zv::setActive(WatchVideoToRevive, false);
+}
+
 ZV_COMPONENT(PlayerChecks) {
     using P = PlayerChecks;
     t.field("health", &P::health)
@@ -84,5 +319,7 @@ ZV_COMPONENT(PlayerChecks) {
         .field("truck1", &P::truck1)
         .field("truck2", &P::truck2)
         .field("truck3", &P::truck3)
-        .field("camera_object", &P::camera_object);
+        .field("camera_object", &P::camera_object)
+        .handler("yeswatchVideo", &P::yeswatchVideo)
+        .handler("NoDontwatchVideo", &P::NoDontwatchVideo);
 }

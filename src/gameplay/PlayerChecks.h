@@ -51,13 +51,30 @@ class PlayerChecks : public zv::Component {
     static inline int watched_count = 0;
     static inline float Distance_traveled = 0;
 
+    void yeswatchVideo();
+    void NoDontwatchVideo();
+    void WatchVideo();
     void calculateDistance();
     void cam_ulta_check();
 
     void start() override;
     void fixedUpdate() override;
+    void onTriggerEnter(zv::Collider& other) override;
+    void onCollisionEnter(zv::Collision& c) override;
 
   private:
     void showcoin();
     void overspeedingCheck();
+    void CheckNearMiss();
+    void nearMissSide(zv::Vec3 origin, zv::Vec3 dir, std::optional<std::string>& remembered);
+    void countNearMiss();
+    void crash(zv::Object& mine);
+    void wreckEffects();
+    void pickCoin(zv::Object& coin);
+    zv::Seq NearMisscall();
+    zv::Seq kiki();
+    zv::Seq chimchim();
+    zv::Seq lol();
+    zv::Seq WaitForvideo();
+    zv::Seq Delayandcheck();
 };

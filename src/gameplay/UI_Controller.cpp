@@ -51,11 +51,6 @@ void UI_Controller::btn_next() {
     zv::SceneManager::current().loadScene(0);
 }
 
-void SceneControllerNew::btn_restart() {
-    zv::SceneManager& s = zv::SceneManager::current();
-    s.loadScene(s.activeIndex());
-}
-
 ZV_COMPONENT(UI_Controller) {
     t.field("PausePanel", &UI_Controller::PausePanel)
         .field("lm", &UI_Controller::lm)
@@ -66,8 +61,4 @@ ZV_COMPONENT(UI_Controller) {
         .handler("btn_restart", &UI_Controller::btn_restart)
         .handler("btn_home", &UI_Controller::btn_home)
         .handler("btn_next", &UI_Controller::btn_next);
-}
-
-ZV_COMPONENT(SceneControllerNew) {
-    t.handler("btn_restart", &SceneControllerNew::btn_restart);
 }

@@ -20,9 +20,3 @@ class UI_Controller : public zv::Component {
     void btn_home();
     void btn_next();
 };
-
-// A second restart button: reloads the current scene and nothing else.
-class SceneControllerNew : public zv::Component {
-  public:
-    void btn_restart();
-};

@@ -23,7 +23,6 @@ constexpr GearTune kGears[5] = {{0, 0, 0, 0},
                                 {0.005f, 2.0f, 0.005f, 1.0f},
                                 {0.002f, 1.6f, 0.003f, 1.5f}};
 
-
 }  // namespace
 
 void playerControler2::awake() {

@@ -13,7 +13,9 @@ T* at(const std::vector<zv::Ref<T>>& v, int i) {
 }
 
 // Gear bands: 1 below 25, 2 below 35, 3 below 50, 4 from 50.
-inline int speedBand(float speed) { return speed < 25 ? 1 : speed < 35 ? 2 : speed < 50 ? 3 : 4; }
+inline int speedBand(float speed) {
+    return speed < 25 ? 1 : speed < 35 ? 2 : speed < 50 ? 3 : 4;
+}
 
 // Skid marks show on the side the tilt leans to: side = 1 for positive tilt, -1 for negative.
 inline bool skidding(float speed, float acc, float side) {

@@ -9,6 +9,7 @@
 
 #include "platform/input/input.h"
 #include "platform/object/engine.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/log.h"
 #include "platform/store/store.h"
@@ -20,6 +21,7 @@ class EngineFixture : public ::testing::Test {
     void SetUp() override {
         Log::clear();
         engine = std::make_unique<Engine>();
+        installPhysics(*engine);
         store = makeMemoryStore();
         engine->setStore(store.get());
         Input::state() = InputState{};

@@ -99,7 +99,7 @@ TEST_F(SceneFileErrors, AGoodPrefabInstanceLoads) {
     EXPECT_TRUE(roots[0]->activeSelf());
     auto* body = roots[0]->transform().find("Body")->object().getComponent<MeshRenderer>();
     EXPECT_EQ(body->color, (Color{1, 0, 0, 1}));
-    auto* wheel = roots[0]->transform().find("WheelFL")->object().getComponent<MeshRenderer>();
+    auto* wheel = roots[0]->transform().find("SpinFL/WheelFL")->object().getComponent<MeshRenderer>();
     EXPECT_EQ(wheel->mesh, MeshKind::Cylinder);
 }
 

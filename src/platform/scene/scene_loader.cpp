@@ -129,8 +129,8 @@ class Builder {
     }
 
   private:
-    bool readTransformKeys(const Value& spec, Object* o, LoadContext& ctx, std::string& err) {
-        for (auto& [k, v] : spec.map) {
+    bool readTransformKeys(const Value& desc, Object* o, LoadContext& ctx, std::string& err) {
+        for (auto& [k, v] : desc.map) {
             std::string e;
             ctx.field = k;
             if (k == "name") {
@@ -231,24 +231,24 @@ class Builder {
         return true;
     }
 
-    Object* buildObject(const Value& spec, Transform* parent, const std::string& parentPath, LoadContext& ctx,
+    Object* buildObject(const Value& desc, Transform* parent, const std::string& parentPath, LoadContext& ctx,
                         std::string& err) {
         ctx.component.clear();
         ctx.field.clear();
-        if (spec.kind != Value::Map) {
+        if (desc.kind != Value::Map) {
             ctx.objectPath = parentPath;
-            err = ctx.where() + ": expected an object description, got " + spec.kindName();
+            err = ctx.where() + ": expected an object description, got " + desc.kindName();
             return nullptr;
         }
-        if (const Value* pf = spec.member("prefab"))
-            return buildPrefabInstance(spec, *pf, parent, parentPath, ctx, err);
+        if (const Value* pf = desc.member("prefab"))
+            return buildPrefabInstance(desc, *pf, parent, parentPath, ctx, err);
 
-        const Value* nm = spec.member("name");
+        const Value* nm = desc.member("name");
         std::string name = nm && nm->kind == Value::String ? nm->str : "";
         ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
         static const char* kKeys[] = {"name",     "tag",   "layer",      "active",   "position",
                                       "rotation", "scale", "components", "children", "comment"};
-        for (auto& [k, v] : spec.map) {
+        for (auto& [k, v] : desc.map) {
             bool ok = false;
             for (const char* a : kKeys)
                 ok = ok || k == a;
@@ -266,11 +266,11 @@ class Builder {
         Object* o = Engine::current().createDormant(name);
         created.push_back(o);
         if (parent) o->transform().setParent(parent, false);
-        if (!readTransformKeys(spec, o, ctx, err)) return nullptr;
-        if (const Value* comps = spec.member("components"))
+        if (!readTransformKeys(desc, o, ctx, err)) return nullptr;
+        if (const Value* comps = desc.member("components"))
             if (!readComponents(*comps, o, ctx, err)) return nullptr;
         std::string myPath = ctx.objectPath;
-        if (const Value* ch = spec.member("children")) {
+        if (const Value* ch = desc.member("children")) {
             if (ch->kind != Value::Array) {
                 ctx.field = "children";
                 err = ctx.where() + ": expected an array";
@@ -282,7 +282,7 @@ class Builder {
         return o;
     }
 
-    Object* buildPrefabInstance(const Value& spec, const Value& pf, Transform* parent,
+    Object* buildPrefabInstance(const Value& desc, const Value& pf, Transform* parent,
                                 const std::string& parentPath, LoadContext& ctx, std::string& err) {
         ctx.objectPath = parentPath;
         ctx.field = "prefab";
@@ -314,10 +314,10 @@ class Builder {
             return nullptr;
         }
         Object* o = roots[0];
-        const Value* nm = spec.member("name");
+        const Value* nm = desc.member("name");
         std::string name = nm && nm->kind == Value::String ? nm->str : o->name();
         ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
-        for (auto& [k, v] : spec.map) {
+        for (auto& [k, v] : desc.map) {
             static const char* kKeys[] = {"prefab",   "name",     "tag",   "layer",     "active",
                                           "position", "rotation", "scale", "overrides", "comment"};
             bool known = false;
@@ -329,8 +329,8 @@ class Builder {
                 return nullptr;
             }
         }
-        if (!readTransformKeys(spec, o, ctx, err)) return nullptr;
-        if (const Value* ov = spec.member("overrides")) {
+        if (!readTransformKeys(desc, o, ctx, err)) return nullptr;
+        if (const Value* ov = desc.member("overrides")) {
             // {"Child/Path" or "": {"ComponentType": {"field": value}}}
             if (ov->kind != Value::Map) {
                 ctx.field = "overrides";

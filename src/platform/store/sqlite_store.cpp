@@ -1,5 +1,10 @@
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -255,9 +260,10 @@ class SqliteStore final : public Store {
     }
 
     ~SqliteStore() override {
+        stopCheckpointer();
         commitFrame();
         stmts_ = {};
-        db_.reset();
+        db_.reset();  // the close checkpoints what is left
     }
 
     // Turns the read connection into the writing one; on failure the store keeps what it loaded in memory.
@@ -290,8 +296,39 @@ class SqliteStore final : public Store {
         }
         sqlite3_db_config(d, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);  // leave one file behind on exit
         sqlite3_busy_timeout(d, 0);  // a locked file fails this frame's commit and retries the next: no stall
+        // Checkpoints copy the journal into the file with an fsync (8-12 ms): never inside a frame's commit.
+        exec("PRAGMA wal_autocheckpoint=0");
         db_ = std::move(db);
+        checkpointer_ = std::thread([this] { checkpointLoop(); });
         return true;
+    }
+
+    void checkpointLoop() {
+        sqlite3* raw = nullptr;
+        if (sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(raw);
+            return;  // the frame loop's connection still works; the close at exit checkpoints
+        }
+        DbPtr db(raw);
+        sqlite3_busy_timeout(raw, 50);
+        std::unique_lock<std::mutex> lock(ckptMutex_);
+        while (!ckptStop_) {
+            ckptCv_.wait_for(lock, std::chrono::seconds(2), [this] { return ckptStop_; });
+            if (ckptStop_) break;
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    void stopCheckpointer() {
+        if (!checkpointer_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> l(ckptMutex_);
+            ckptStop_ = true;
+        }
+        ckptCv_.notify_all();
+        checkpointer_.join();
     }
 
     bool hasKey(std::string_view key) const override {
@@ -438,6 +475,10 @@ class SqliteStore final : public Store {
     // Destroyed in reverse: the statements go before their connection.
     DbPtr db_;
     std::array<StmtPtr, kStmtCount> stmts_;
+    std::thread checkpointer_;
+    std::mutex ckptMutex_;
+    std::condition_variable ckptCv_;
+    bool ckptStop_ = false;
 };
 
 std::string memoryOnly() {

@@ -1,6 +1,10 @@
 #include "platform/ui/widgets.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/input/input.h"
+#include "platform/loop/time.h"
 #include "platform/scene/registry.h"
 
 namespace zv {
@@ -118,6 +122,93 @@ ZV_COMPONENT(Text) {
         .field("size", &Text::size)
         .field("color", &Text::color)
         .field("alignment", &Text::alignment);
+}
+void Slider::setValue(float v) {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    v = clamp(v, lo, hi);
+    if (wholeNumbers) v = clamp(round(v), std::ceil(lo), std::floor(hi));
+    if (v == value_) return;
+    value_ = v;
+    ++changes_;
+    invokeAll(onValueChanged);
+}
+
+void Slider::awake() {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    float v = clamp(initialValue, lo, hi);
+    value_ = wholeNumbers ? clamp(round(v), std::ceil(lo), std::floor(hi)) : v;
+}
+
+void PanelMotion::awake() {
+    home_ = transform().localPosition();
+}
+
+void PanelMotion::onEnable() {
+    if (automatic) moveIn();
+}
+
+void PanelMotion::moveIn() {
+    if (!object().activeSelf()) object().setActive(true);  // enabling may start "in" already
+    dir_ = 1;
+    t_ = 0;
+    transform().setLocalPosition(home_ + offset);
+    if (duration <= 0) update();
+}
+
+void PanelMotion::moveOut() {
+    if (!object().activeInHierarchy()) return;
+    dir_ = -1;
+    if (duration <= 0) update();
+}
+
+void PanelMotion::update() {
+    if (dir_ == 0) return;
+    float step = duration > 0 ? Time::unscaledDeltaTime() / duration : 1;
+    t_ = clamp01(t_ + static_cast<float>(dir_) * step);
+    float e = 1 - (1 - t_) * (1 - t_);  // eases out: fast start, gentle stop
+    transform().setLocalPosition(home_ + offset * (1 - e));
+    if (dir_ > 0 && t_ >= 1) dir_ = 0;
+    if (dir_ < 0 && t_ <= 0) {
+        dir_ = 0;
+        transform().setLocalPosition(home_);
+        object().setActive(false);
+    }
+}
+
+void PanelMotion::setAllButtons(bool on) {
+    std::vector<Button*> buttons;
+    object().getComponentsInChildren(buttons, true);
+    for (Button* b : buttons)
+        b->interactable = on;
+}
+
+void PanelMotion::setCanvasInput(bool on) {
+    for (Transform* t = &transform(); t; t = t->parent())
+        if (auto* c = t->object().getComponent<Canvas>()) {
+            c->inputEnabled = on;
+            return;
+        }
+}
+
+ZV_COMPONENT(Image) {
+    t.field("color", &Image::color).field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount);
+}
+ZV_COMPONENT(Slider) {
+    t.field("minValue", &Slider::minValue)
+        .field("maxValue", &Slider::maxValue)
+        .field("wholeNumbers", &Slider::wholeNumbers)
+        .field("interactable", &Slider::interactable)
+        .field("value", &Slider::initialValue)
+        .field("onValueChanged", &Slider::onValueChanged);
+}
+ZV_COMPONENT(PanelMotion) {
+    t.field("offset", &PanelMotion::offset)
+        .field("duration", &PanelMotion::duration)
+        .field("automatic", &PanelMotion::automatic)
+        .handler("MoveIn", &PanelMotion::moveIn)
+        .handler("MoveOut", &PanelMotion::moveOut)
+        .handler("SetAllButtons", &PanelMotion::allButtons)
+        .handler("SetCanvasInput", &PanelMotion::canvasInput);
 }
 ZV_COMPONENT(Canvas) {
     t.field("inputEnabled", &Canvas::inputEnabled).field("sortOrder", &Canvas::sortOrder);

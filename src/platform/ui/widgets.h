@@ -51,6 +51,68 @@ class Text : public Component {
     int alignment = 1;  // 0 left, 1 centre, 2 right
 };
 
+// A coloured rect, optionally partly filled from the left (health bars, timers).
+class Image : public Component {
+  public:
+    Color color{1, 1, 1, 1};
+    std::string sprite;  // a named sprite; drawn as its colour
+    float fillAmount = 1;  // 0..1; scene values are clamped when the image wakes
+
+    void setFillAmount(float f) { fillAmount = clamp01(f); }
+    void awake() override { fillAmount = clamp01(fillAmount); }
+};
+
+// A value in a range, dragged along its rect; listeners run on every change of the value.
+class Slider : public Component {
+  public:
+    float minValue = 0, maxValue = 1;
+    bool wholeNumbers = false;
+    bool interactable = true;
+    std::vector<Binding> onValueChanged;
+
+    float value() const { return value_; }
+    // Clamped to the range and, with whole numbers, rounded; listeners run only when it changes.
+    void setValue(float v);
+    // The value at a fraction 0..1 of the range (a pointer along the slider).
+    void setNormalized(float t) { setValue(minValue + clamp01(t) * (maxValue - minValue)); }
+    float normalized() const { return maxValue > minValue ? (value_ - minValue) / (maxValue - minValue) : 0; }
+    int changes() const { return changes_; }
+    void awake() override;
+
+    float initialValue = 0;  // the scene's value, clamped at wake
+
+  private:
+    float value_ = 0;
+    int changes_ = 0;
+};
+
+// A panel's "in" and "out" motions: it slides from an offset and fades with its children, then an
+// "out" deactivates it. Switches turn all its buttons and its canvas's input on or off.
+class PanelMotion : public Component {
+  public:
+    Vec3 offset{0, 720, 0};  // reference pixels the panel starts "in" from and ends "out" at
+    float duration = 0.3f;  // seconds of unscaled time: panels move while the game is paused
+    bool automatic = true;  // enabling the panel plays "in"
+
+    void moveIn();
+    void moveOut();
+    bool moving() const { return dir_ != 0; }
+    void setAllButtons(bool interactable);
+    void setCanvasInput(bool on);
+    // The same switches for scene bindings: an int argument, 0 off.
+    void allButtons(int on) { setAllButtons(on != 0); }
+    void canvasInput(int on) { setCanvasInput(on != 0); }
+
+    void awake() override;
+    void onEnable() override;
+    void update() override;
+
+  private:
+    Vec3 home_;
+    float t_ = 1;  // 0 at the offset, 1 at home
+    int dir_ = 0;
+};
+
 class Canvas : public Component {
   public:
     bool inputEnabled = true;  // the canvas's raycaster: off, its widgets ignore the pointer

@@ -1,0 +1,22 @@
+#include "economy/InitializeAdsManager.h"
+
+#include "platform/scene/registry.h"
+
+void InitializeAdsManager::start() {
+    AdsManager* m = AdsManager::Instance();
+    m->BannerPosition = myBannerPosition;
+    m->AdmobAppID = myAdmobAppID;
+    m->AdmobBannerID = myAdmobBannerID;
+    m->AdmobIntersID = myAdmobIntersID;
+    m->myAdmobRewardedID = myAdmobRewardedID;
+    m->InitializeAds();
+    m->ShowBanner();
+}
+
+ZV_COMPONENT(InitializeAdsManager) {
+    t.field("myBannerPosition", &InitializeAdsManager::myBannerPosition)
+        .field("myAdmobAppID", &InitializeAdsManager::myAdmobAppID)
+        .field("myAdmobBannerID", &InitializeAdsManager::myAdmobBannerID)
+        .field("myAdmobIntersID", &InitializeAdsManager::myAdmobIntersID)
+        .field("myAdmobRewardedID", &InitializeAdsManager::myAdmobRewardedID);
+}

@@ -1,0 +1,30 @@
+#include "gameplay/tiltdropdown.h"
+
+#include "platform/scene/registry.h"
+#include "platform/store/store.h"
+
+void tiltdropdown::start() {
+    if (zv::Prefs::GetInt("control") == 1)
+        buttontrue();
+    else
+        arrowtrue();
+}
+
+void tiltdropdown::buttontrue() {
+    zv::setActive(buttonimage, true);
+    zv::setActive(arrowimage, false);
+    zv::Prefs::SetInt("control", 1);
+}
+
+void tiltdropdown::arrowtrue() {
+    zv::setActive(arrowimage, true);
+    zv::setActive(buttonimage, false);
+    zv::Prefs::SetInt("control", 2);
+}
+
+ZV_COMPONENT(tiltdropdown) {
+    t.field("buttonimage", &tiltdropdown::buttonimage)
+        .field("arrowimage", &tiltdropdown::arrowimage)
+        .handler("buttontrue", &tiltdropdown::buttontrue)
+        .handler("arrowtrue", &tiltdropdown::arrowtrue);
+}

@@ -1,0 +1,342 @@
+#include "platform/desktop/desktop.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace zv {
+
+namespace {
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr float kFontPixels = 48;  // rasterised large, drawn scaled down
+constexpr int kMouseId = 0;
+}  // namespace
+
+Desktop::Desktop() {
+    queue_.reserve(64);
+}
+
+Desktop::~Desktop() {
+    close();
+}
+
+bool Desktop::open(const WindowOptions& o, std::string& err) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        err = std::string("cannot start the video system: ") + SDL_GetError();
+        return false;
+    }
+    sdlInit_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                               o.height, flags);
+    if (!window_) {
+        err = std::string("cannot open a window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+        err = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    if (!renderer_.init(err)) {
+        close();
+        return false;
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no imgui.ini next to the player's working directory
+    std::error_code ec;
+    if (std::filesystem::exists(kFontPath, ec)) font_ = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels);
+    if (!font_) font_ = io.Fonts->AddFontDefault();
+    ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    imgui_ = true;
+
+    for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
+        if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+    return true;
+}
+
+void Desktop::close() {
+    pointer_.cancel();
+    if (imgui_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+        imgui_ = false;
+        font_ = nullptr;
+    }
+    if (pad_) SDL_GameControllerClose(pad_);
+    pad_ = nullptr;
+    if (gl_) {
+        renderer_.release();  // its GL objects go with the context
+        SDL_GL_DeleteContext(gl_);
+    }
+    gl_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlInit_) SDL_Quit();
+    sdlInit_ = false;
+}
+
+int Desktop::drawableWidth() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int Desktop::drawableHeight() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+UiLayout Desktop::layout() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    UiLayout l;
+    if (w > 0 && h > 0) l.width = static_cast<float>(w), l.height = static_cast<float>(h);
+    return l;
+}
+
+void Desktop::toggleFullscreen() {
+    if (!window_) return;
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Desktop::queuePointer(int id, Vec2 pos, PointerKind kind) {
+    // Moves may be dropped when the queue is full, presses and releases never are.
+    if (kind == PointerKind::Move && queue_.size() + 8 >= queue_.capacity()) return;
+    if (queue_.size() == queue_.capacity()) queue_.erase(queue_.begin());
+    queue_.push_back({id, pos, kind});
+}
+
+bool Desktop::pollEvents() {
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Touches arrive as finger events of their own.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (overlay_.kind != AdOverlay::None) {  // a full-screen ad takes every press
+                    if (e.type == SDL_MOUSEBUTTONDOWN &&
+                        inAdClose({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}))
+                        adClose_ = true;
+                    break;
+                }
+                queuePointer(kMouseId, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
+                             e.type == SDL_MOUSEBUTTONDOWN ? PointerKind::Down : PointerKind::Up);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                mouse_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+                if (e.motion.state & SDL_BUTTON_LMASK) queuePointer(kMouseId, mouse_, PointerKind::Move);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                UiLayout l = layout();
+                int id = 1 + static_cast<int>(e.tfinger.fingerId % (UiPointer::kPointers - 1));
+                PointerKind k = e.type == SDL_FINGERDOWN ? PointerKind::Down
+                                : e.type == SDL_FINGERUP ? PointerKind::Up
+                                                         : PointerKind::Move;
+                queuePointer(id, {e.tfinger.x * l.width, e.tfinger.y * l.height}, k);
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (!pad_) pad_ = SDL_GameControllerOpen(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == e.cdevice.which) {
+                    SDL_GameControllerClose(pad_);
+                    pad_ = nullptr;
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointer_.cancel();
+                break;
+            default:
+                break;
+        }
+    }
+    return open;
+}
+
+void Desktop::dispatchPointer(InputState& s) {
+    UiLayout l = layout();
+    Vec2 before = s.pointer;
+    for (const PointerEvent& p : queue_) {
+        if (p.kind == PointerKind::Down) pointer_.press(p.id, p.pos, l);
+        if (p.kind == PointerKind::Up) pointer_.release(p.id, p.pos, l);
+        if (p.kind == PointerKind::Move) pointer_.move(p.id, p.pos, l);
+        if (p.id == kMouseId && p.kind != PointerKind::Move) mouseHeld_ = p.kind == PointerKind::Down;
+        if (p.id == kMouseId) mouse_ = p.pos;
+        s.pointer = l.toReference(p.pos);
+        if (p.kind != PointerKind::Move) s.pointerHeld = p.kind == PointerKind::Down;
+    }
+    queue_.clear();
+    if (mouseHeld_ || s.pointerHeld) s.pointer = l.toReference(mouse_);
+    s.pointerHeld = s.pointerHeld || mouseHeld_;
+    s.pointerDelta = {s.pointer.x - before.x, s.pointer.y - before.y};
+}
+
+void Desktop::renderScene() {
+    if (window_) renderer_.draw(drawableWidth(), drawableHeight());
+}
+
+void Desktop::renderUi() {
+    if (!window_ || !imgui_) return;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    UiLayout l = layout();
+    // Draw in window pixels; ImGui scales them to the drawable itself.
+    painter_.draw(*ImGui::GetBackgroundDrawList(), font_, l);
+    painter_.drawGui(*ImGui::GetBackgroundDrawList(), font_, l);
+    drawAdOverlay(l);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+namespace {
+// The close box of a full-screen ad, top right, in window pixels.
+ImVec2 adCloseMin(UiLayout l) {
+    return {l.width - 84.0f, 24.0f};
+}
+ImVec2 adCloseMax(UiLayout l) {
+    return {l.width - 24.0f, 84.0f};
+}
+}  // namespace
+
+bool Desktop::inAdClose(Vec2 p) const {
+    UiLayout l = layout();
+    ImVec2 a = adCloseMin(l), b = adCloseMax(l);
+    return p.x >= a.x && p.x <= b.x && p.y >= a.y && p.y <= b.y;
+}
+
+void Desktop::drawAdOverlay(UiLayout l) {
+    ImDrawList& dl = *ImGui::GetForegroundDrawList();
+    const float w = l.width, h = l.height;
+    char text[96];
+    if (overlay_.banner && overlay_.kind == AdOverlay::None) {
+        float y0 = overlay_.bannerTop ? 0 : h - 50, y1 = y0 + 50;
+        dl.AddRectFilled({w * 0.25f, y0}, {w * 0.75f, y1}, IM_COL32(250, 250, 245, 235));
+        dl.AddText(font_, 22, {w * 0.25f + 16, y0 + 13}, IM_COL32(40, 40, 40, 255),
+                   "Ad  |  Big Rig Parts: chrome for every cab");
+    }
+    if (overlay_.kind == AdOverlay::None) return;
+    dl.AddRectFilled({0, 0}, {w, h}, IM_COL32(18, 22, 34, 250));
+    const bool video = overlay_.kind == AdOverlay::Video;
+    dl.AddText(font_, 54, {w * 0.5f - 260, h * 0.38f}, IM_COL32(255, 210, 60, 255),
+               video ? "Rewarded video" : "Advertisement");
+    if (video)
+        std::snprintf(text, sizeof text, "Your reward in %d s",
+                      static_cast<int>(std::ceil(overlay_.secondsLeft)));
+    else
+        std::snprintf(text, sizeof text, "Back to the road in %d s",
+                      static_cast<int>(std::ceil(overlay_.secondsLeft)));
+    dl.AddText(font_, 30, {w * 0.5f - 260, h * 0.38f + 80}, IM_COL32(230, 230, 230, 255), text);
+    ImVec2 a = adCloseMin(l), b = adCloseMax(l);
+    dl.AddRectFilled(a, b, IM_COL32(70, 70, 80, 255), 8);
+    dl.AddText(font_, 36, {a.x + 19, a.y + 10}, IM_COL32(255, 255, 255, 255), "X");
+}
+
+void Desktop::present() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void Desktop::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) const {
+    w = drawableWidth();
+    h = drawableHeight();
+    rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    if (w <= 0 || h <= 0) return;
+    std::vector<uint8_t> flipped(rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)  // GL's first row is the bottom one
+        std::copy_n(flipped.data() + (h - 1 - y) * row, row, rgba.data() + y * row);
+}
+
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h, std::string& err) {
+    if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * h * 4) {
+        err = path + ": no image to write";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+        err = path + ": cannot write the PNG";
+        return false;
+    }
+    return true;
+}
+
+void DesktopInput::sample(InputState& s, double time) {
+    float dt = lastTime_ < 0 ? 0.0f : static_cast<float>(time - lastTime_);
+    lastTime_ = time;
+    int n = 0;
+    const Uint8* k = SDL_GetKeyboardState(&n);
+    auto key = [&](SDL_Scancode c) { return c < n && k[c]; };
+    SDL_GameController* pad = desktop_.gamepad();
+    auto button = [&](SDL_GameControllerButton b) { return pad && SDL_GameControllerGetButton(pad, b); };
+    auto axis = [&](SDL_GameControllerAxis a) {
+        return pad ? SDL_GameControllerGetAxis(pad, a) / 32767.0f : 0.0f;
+    };
+    auto set = [&](Control c, bool v) {
+        if (v) s.held[static_cast<int>(c)] = true;  // never releases what the script holds
+    };
+    bool left = key(SDL_SCANCODE_A) || key(SDL_SCANCODE_LEFT) || button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    bool right = key(SDL_SCANCODE_D) || key(SDL_SCANCODE_RIGHT) || button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    set(Control::Accelerate,
+        key(SDL_SCANCODE_W) || key(SDL_SCANCODE_UP) || axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.3f);
+    set(Control::Brake,
+        key(SDL_SCANCODE_S) || key(SDL_SCANCODE_DOWN) || axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 0.3f);
+    set(Control::Left, left);
+    set(Control::Right, right);
+    set(Control::Horn, key(SDL_SCANCODE_H) || button(SDL_CONTROLLER_BUTTON_Y));
+    set(Control::Fire, key(SDL_SCANCODE_SPACE) || button(SDL_CONTROLLER_BUTTON_A));
+    set(Control::Rocket, key(SDL_SCANCODE_R) || button(SDL_CONTROLLER_BUTTON_B));
+    set(Control::View, key(SDL_SCANCODE_C) || button(SDL_CONTROLLER_BUTTON_X));
+    set(Control::Back, key(SDL_SCANCODE_ESCAPE) || button(SDL_CONTROLLER_BUTTON_BACK));
+
+    // Keys ease the "device" tilt in and out; a stick sets it directly.
+    float target = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    tilt_ = moveTowards(tilt_, target, dt / kTiltTime);
+    float stick = axis(SDL_CONTROLLER_AXIS_LEFTX);
+    float t = std::fabs(stick) > 0.15f ? stick : tilt_;
+    if (t != 0 || tilting_) s.acceleration.x = clamp(t, -1, 1);  // leaves a script's tilt alone
+    tilting_ = t != 0;
+
+    desktop_.dispatchPointer(s);
+}
+
+}  // namespace zv

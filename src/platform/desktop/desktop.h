@@ -1,0 +1,126 @@
+#pragma once
+// The desktop front end: an SDL2 window with an OpenGL 3.3 core context, the scene renderer, the UI
+// drawn through Dear ImGui, and keyboard, mouse, touch and gamepad input.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/ui_layer.h"
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
+
+struct SDL_Window;
+struct ImFont;
+typedef struct _SDL_GameController SDL_GameController;
+
+namespace zv {
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool hidden = false;  // tests and screenshots need no visible window
+    bool vsync = true;
+    std::string title = "Zorvanta";
+};
+
+class Desktop;
+
+// What the ad network puts on screen this frame: a banner strip, or a full-screen ad with a close box.
+struct AdOverlay {
+    enum Kind { None, Interstitial, Video } kind = None;
+    double secondsLeft = 0;
+    bool banner = false, bannerTop = false;
+};
+
+// Keys, gamepad and pointer events into the frame's input, and pointer presses to the UI's buttons.
+class DesktopInput : public InputSource {
+  public:
+    explicit DesktopInput(Desktop& d) : desktop_(d) {}
+    void sample(InputState& s, double time) override;
+    // Seconds for the tilt to go from rest to full (and back).
+    static constexpr float kTiltTime = 0.3f;
+
+  private:
+    Desktop& desktop_;
+    double lastTime_ = -1;
+    float tilt_ = 0;
+    bool tilting_ = false;
+};
+
+class Desktop {
+  public:
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // False with a message naming what failed (video driver, GL context, shaders).
+    bool open(const WindowOptions& o, std::string& err);
+    void close();
+    bool isOpen() const { return window_ != nullptr; }
+
+    // Handles pending window events; false once the window asked to close.
+    bool pollEvents();
+    // The scene and the canvases into the back buffer.
+    void render() {
+        renderScene();
+        renderUi();
+    }
+    void renderScene();
+    // The canvases and the frame's immediate-mode GUI, over the scene.
+    void renderUi();
+    void present();
+    void toggleFullscreen();
+    // The back buffer as RGBA rows, top row first.
+    void readPixels(std::vector<uint8_t>& rgba, int& w, int& h) const;
+
+    int drawableWidth() const;
+    int drawableHeight() const;
+    UiLayout layout() const;  // window pixels, as pointer events arrive
+    UiPointer& pointer() { return pointer_; }
+    DesktopInput& input() { return input_; }
+    SDL_GameController* gamepad() const { return pad_; }
+
+    // A pointer event as the window delivers it (window pixels); dispatched on the next input sample.
+    enum class PointerKind { Down, Up, Move };
+    void queuePointer(int id, Vec2 pos, PointerKind kind);
+    void setAdOverlay(const AdOverlay& o) { overlay_ = o; }
+    // Whether the player pressed the full-screen ad's close box since the last call.
+    bool takeAdClose() {
+        bool c = adClose_;
+        adClose_ = false;
+        return c;
+    }
+    // Runs the queued pointer events; updates the frame's pointer state.
+    void dispatchPointer(InputState& s);
+
+  private:
+    struct PointerEvent {
+        int id;
+        Vec2 pos;
+        PointerKind kind;
+    };
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;
+    bool imgui_ = false;
+    ImFont* font_ = nullptr;
+    SDL_GameController* pad_ = nullptr;
+    Renderer renderer_;
+    UiPainter painter_;
+    UiPointer pointer_;
+    DesktopInput input_{*this};
+    std::vector<PointerEvent> queue_;  // reserved; drained every frame
+    Vec2 mouse_;
+    bool mouseHeld_ = false;
+    bool sdlInit_ = false;
+    AdOverlay overlay_;
+    bool adClose_ = false;
+    bool inAdClose(Vec2 windowPos) const;
+    void drawAdOverlay(UiLayout l);
+};
+
+// An RGBA image as a PNG; false with a message naming the file.
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h, std::string& err);
+
+}  // namespace zv

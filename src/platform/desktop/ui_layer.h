@@ -1,0 +1,77 @@
+#pragma once
+// The canvases on screen: layout from the 1280x720 reference resolution, drawing through Dear ImGui,
+// and pointer presses routed to buttons.
+#include <vector>
+
+#include "platform/math/math.h"
+#include "platform/object/object.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace zv {
+
+class Button;
+class Canvas;
+class Slider;
+
+constexpr float kRefWidth = 1280, kRefHeight = 720;
+
+struct ScreenRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool contains(Vec2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+};
+
+// Positions stretch with the window so corner widgets stay in their corners; sizes scale uniformly.
+struct UiLayout {
+    float width = kRefWidth, height = kRefHeight;
+    float sx() const { return width / kRefWidth; }
+    float sy() const { return height / kRefHeight; }
+    float size() const { return sx() < sy() ? sx() : sy(); }
+    Vec2 toScreen(Vec2 ref) const { return {ref.x * sx(), ref.y * sy()}; }
+    Vec2 toReference(Vec2 screen) const { return {screen.x / sx(), screen.y / sy()}; }
+    // An object's rect: centred on its position, its scale's x/y in reference pixels.
+    ScreenRect rectOf(const Object& o) const;
+};
+
+// Active, enabled canvases that are not inside another canvas, by sort order (stable), into `out`.
+void activeCanvases(std::vector<Canvas*>& out);
+
+// The topmost clickable button under a screen point on a canvas that takes input, or null.
+Button* buttonAt(Vec2 screen, const UiLayout& layout);
+// The same for interactable sliders.
+Slider* sliderAt(Vec2 screen, const UiLayout& layout);
+
+// Presses and releases of up to kPointers pointers (mouse, fingers): down on press, up and click on a
+// release over the button that was pressed. A press on a slider drags its value until the release.
+class UiPointer {
+  public:
+    static constexpr int kPointers = 10;
+    void press(int id, Vec2 screen, const UiLayout& layout);
+    void release(int id, Vec2 screen, const UiLayout& layout);
+    void move(int id, Vec2 screen, const UiLayout& layout);
+    // A full click at one point, as a tap does.
+    void click(Vec2 screen, const UiLayout& layout) {
+        press(0, screen, layout);
+        release(0, screen, layout);
+    }
+    // Releases every held button without clicking (focus lost, scene change).
+    void cancel();
+
+  private:
+    Ref<Button> pressed_[kPointers];
+    Ref<Slider> dragged_[kPointers];
+};
+
+// Draws the canvases' widgets, then this frame's immediate-mode GUI commands, into an ImGui draw list.
+class UiPainter {
+  public:
+    void draw(ImDrawList& list, ImFont* font, const UiLayout& layout);
+    void drawGui(ImDrawList& list, ImFont* font, const UiLayout& layout);
+
+  private:
+    void drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout, const Object& o);
+    std::vector<Canvas*> canvases_;  // reused every frame
+};
+
+}  // namespace zv

@@ -1,0 +1,74 @@
+#pragma once
+// A whole game process as the headless runner drives it: real store file, simulated ad network,
+// the game's content; input held as a player would.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/game_app.h"
+#include "economy/AdsManager.h"
+#include "platform/input/input.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/services/log.h"
+
+namespace zv::test {
+
+class GameRun : public ::testing::Test {
+  protected:
+    struct Held : InputSource {
+        InputState want;
+        void sample(InputState& s, double) override {
+            std::copy(std::begin(want.held), std::end(want.held), std::begin(s.held));
+            s.acceleration = want.acceleration;
+        }
+    };
+
+    void SetUp() override {
+        Log::clear();
+        AdsManager::isInitialized = false;
+        AdsManager::callbackCalled = false;
+        dir = std::filesystem::temp_directory_path() /
+              ("zv-run-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+    }
+    void TearDown() override {
+        app.reset();
+        std::filesystem::remove_all(dir);
+    }
+    void start(std::vector<std::pair<std::string, std::string>> prefs, const std::string& ads = "fill") {
+        AppOptions o;
+        o.headless = true;
+        o.scene = "Stage_1";
+        o.dataDir = dir.string();
+        o.prefs = std::move(prefs);
+        o.ads = ads;
+        app = std::make_unique<GameApp>();
+        std::string err;
+        ASSERT_TRUE(app->boot(o, err)) << err;
+        app->setInputSource(&held);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            app->frame(1.0 / 60.0);
+    }
+    void hold(Control c, bool on) { held.want.held[static_cast<int>(c)] = on; }
+    Object* spawn(const char* prefab, Vec3 at) {
+        std::string err;
+        Object* o = app->scenes().instantiatePrefab(prefab, err);
+        EXPECT_NE(o, nullptr) << err;
+        if (o) o->transform().setPosition(at);
+        return o;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<GameApp> app;
+    Held held;
+};
+
+}  // namespace zv::test

@@ -1,0 +1,177 @@
+// Images, sliders, panel motions and the pointer routed to them, without a window.
+#include <gtest/gtest.h>
+
+#include "common/fixture.h"
+#include "platform/audio/audio.h"
+#include "platform/desktop/ui_layer.h"
+#include "platform/input/input.h"
+#include "platform/ui/gui.h"
+#include "platform/ui/widgets.h"
+
+using namespace zv;
+
+class UiWidgets : public test::EngineFixture {
+  protected:
+    // A canvas with a 0..100 slider of 400x40 at the centre, whose changes play a speaker.
+    void buildSliderScene(bool whole) {
+        build(std::string(R"({"objects": [
+            {"name": "Speaker", "components": [{"type": "AudioSource", "playOnAwake": false}]},
+            {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+              {"name": "Volume", "position": [640, 360, 0], "scale": [400, 40, 1],
+               "components": [{"type": "Slider", "minValue": 0, "maxValue": 100, "value": 30,
+                               "wholeNumbers": )") +
+              (whole ? "true" : "false") + R"(,
+                               "onValueChanged": [{"target": {"ref": "Speaker"}, "component": "AudioSource",
+                                                   "method": "Play"}]}]}]}]})");
+        frames(1);
+        slider = findByPath("Canvas/Volume")->getComponent<Slider>();
+        speaker = findByPath("Speaker")->getComponent<AudioSource>();
+    }
+    Slider* slider = nullptr;
+    AudioSource* speaker = nullptr;
+};
+
+struct SliderCase {
+    bool whole;
+    float set, expect;
+};
+
+class SliderValues : public UiWidgets, public ::testing::WithParamInterface<SliderCase> {};
+
+TEST_P(SliderValues, AreClampedAndRoundedAndEachChangeRunsTheListenersOnce) {
+    const SliderCase& c = GetParam();
+    buildSliderScene(c.whole);
+    ASSERT_FLOAT_EQ(slider->value(), 30) << "the scene's value";
+    slider->setValue(c.set);
+    EXPECT_FLOAT_EQ(slider->value(), c.expect);
+    int plays = speaker->timesPlayed();
+    EXPECT_EQ(plays, c.expect == 30 ? 0 : 1);
+    slider->setValue(c.set);
+    EXPECT_EQ(speaker->timesPlayed(), plays) << "the same value again is no change";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SliderValues,
+                         ::testing::Values(SliderCase{false, 150, 100}, SliderCase{false, -5, 0},
+                                           SliderCase{false, 42.25f, 42.25f}, SliderCase{true, 42.5f, 42},
+                                           SliderCase{true, 43.5f, 44}, SliderCase{true, 30.4f, 30}));
+
+TEST_F(UiWidgets, APointerDragsASliderAlongItsRectUntilReleased) {
+    buildSliderScene(true);
+    UiLayout l;  // the reference resolution itself
+    UiPointer p;
+    p.press(0, {440, 360}, l);  // the left end
+    EXPECT_FLOAT_EQ(slider->value(), 0);
+    p.move(0, {640, 360}, l);
+    EXPECT_FLOAT_EQ(slider->value(), 50);
+    p.release(0, {740, 360}, l);
+    EXPECT_FLOAT_EQ(slider->value(), 75);
+    p.move(0, {440, 360}, l);
+    EXPECT_FLOAT_EQ(slider->value(), 75) << "released: no longer dragged";
+    p.press(0, {640, 100}, l);
+    EXPECT_FLOAT_EQ(slider->value(), 75) << "a press off the slider";
+}
+
+TEST_F(UiWidgets, ImageFillIsClampedFromCodeAndFromTheScene) {
+    build(R"({"objects": [{"name": "Bar", "components": [{"type": "Image", "fillAmount": 3}]}]})");
+    auto* img = findByPath("Bar")->getComponent<Image>();
+    EXPECT_FLOAT_EQ(img->fillAmount, 1);
+    img->setFillAmount(-0.5f);
+    EXPECT_FLOAT_EQ(img->fillAmount, 0);
+    img->setFillAmount(0.25f);
+    EXPECT_FLOAT_EQ(img->fillAmount, 0.25f);
+}
+
+TEST_F(UiWidgets, APanelSlidesInWhenEnabledAndOutBeforeItHides) {
+    build(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Panel", "active": false, "position": [640, 360, 0],
+         "components": [{"type": "PanelMotion", "offset": [0, 720, 0], "duration": 0.25}],
+         "children": [{"name": "Ok", "components": [{"type": "Button"}]}]}]}]})");
+    Object* panel = findByPath("Canvas/Panel");
+    auto* motion = panel->getComponent<PanelMotion>();
+    panel->setActive(true);
+    EXPECT_FLOAT_EQ(panel->transform().localPosition().y, 360 + 720) << "starts at its offset";
+    Time::setTimeScale(0);  // panels move while the game is paused
+    frames(6);
+    float mid = panel->transform().localPosition().y;
+    EXPECT_GT(mid, 360);
+    EXPECT_LT(mid, 360 + 720);
+    frames(20);
+    EXPECT_FLOAT_EQ(panel->transform().localPosition().y, 360);
+    EXPECT_FALSE(motion->moving());
+
+    motion->setAllButtons(false);
+    EXPECT_FALSE(findByPath("Canvas/Panel/Ok")->getComponent<Button>()->interactable);
+    motion->setCanvasInput(false);
+    EXPECT_FALSE(findByPath("Canvas")->getComponent<Canvas>()->inputEnabled);
+
+    motion->moveOut();
+    frames(6);
+    EXPECT_TRUE(panel->activeSelf()) << "still moving out";
+    frames(20);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FLOAT_EQ(panel->transform().localPosition().y, 360) << "back home for the next time in";
+    Time::setTimeScale(1);
+}
+
+class GuiFacade : public UiWidgets {
+  protected:
+    void SetUp() override {
+        UiWidgets::SetUp();
+        Gui::clear();
+    }
+    void TearDown() override {
+        Gui::clear();
+        UiWidgets::TearDown();
+    }
+};
+
+TEST_F(GuiFacade, RotationAroundAPivotTurnsClockwiseOnScreenAndStateRestores) {
+    Gui::setColor({1, 0, 0, 1});
+    Gui::pushState();
+    Gui::rotateAroundPivot(90, {100, 100});
+    Gui::setColor({0, 1, 0, 1});
+    Gui::drawTexture({100, 100, 100, 10}, "bar");
+    Gui::popState();
+    Gui::popState();  // unmatched: ignored
+    Gui::label({5, 5, 50, 20}, "score");
+    const auto& cmds = Gui::commands();
+    ASSERT_EQ(cmds.size(), 2u);
+    Vec2 p = cmds[0].matrix.apply({200, 100});
+    EXPECT_NEAR(p.x, 100, 1e-4);
+    EXPECT_NEAR(p.y, 200, 1e-4) << "right of the pivot turns to below it, y being down";
+    EXPECT_EQ(cmds[0].color, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(cmds[1].color, (Color{1, 0, 0, 1}));
+    Vec2 q = cmds[1].matrix.apply({200, 100});
+    EXPECT_FLOAT_EQ(q.x, 200);
+    EXPECT_EQ(Gui::text(cmds[1]), "score");
+    EXPECT_EQ(Gui::text(cmds[0]), "bar");
+    frames(1);
+    EXPECT_TRUE(Gui::commands().empty()) << "a new frame starts with no commands";
+}
+
+TEST_F(GuiFacade, AWindowMovesWithThePointerDraggingItsTitleBarAndItsContentsFollow) {
+    InputState& in = Input::state();
+    Rect win{100, 100, 200, 150};
+    auto body = [](int) {
+        Gui::dragWindow({0, 0, 200, 20});
+        Gui::label({10, 30, 100, 20}, "inside");
+    };
+    in.pointer = {150, 110};  // on the title bar
+    in.pointerHeld = true;
+    in.pointerWasHeld = false;
+    win = Gui::window(7, win, body, "Stats");
+    EXPECT_FLOAT_EQ(win.x, 100) << "the drag starts on the press";
+    in.pointerWasHeld = true;
+    in.pointerDelta = {30, -20};
+    win = Gui::window(7, win, body, "Stats");
+    EXPECT_FLOAT_EQ(win.x, 130);
+    EXPECT_FLOAT_EQ(win.y, 80);
+    const auto& cmds = Gui::commands();
+    EXPECT_FLOAT_EQ(cmds.back().rect.x, 140) << "contents are placed in window coordinates";
+    in.pointerHeld = false;
+    win = Gui::window(7, win, body, "Stats");
+    in.pointerHeld = true;
+    win = Gui::window(7, win, body, "Stats");
+    EXPECT_FLOAT_EQ(win.x, 130) << "released: a later hold elsewhere does not drag";
+    in = InputState{};
+}

@@ -32,7 +32,15 @@ struct CountingNetwork : AdNetwork {
     NoVideo video;
     void initialize(const std::string&) override {}
     void setMediationConsent(bool) override {}
-    std::unique_ptr<BannerView> createBanner(const std::string&, AdPosition) override { return nullptr; }
+    struct NoBanner : BannerView {
+        void load(const AdRequest&) override {}
+        void show() override {}
+        void hide() override {}
+        void destroy() override {}
+    };
+    std::unique_ptr<BannerView> createBanner(const std::string&, AdPosition) override {
+        return std::make_unique<NoBanner>();
+    }
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string&) override {
         ++created;
         return std::make_shared<Inter>(&shows);

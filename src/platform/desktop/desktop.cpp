@@ -1,5 +1,7 @@
 #include "platform/desktop/desktop.h"
 
+#include "platform/services/notice.h"
+
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
@@ -223,6 +225,7 @@ void Desktop::renderUi() {
     painter_.draw(*ImGui::GetBackgroundDrawList(), font_, l);
     painter_.drawGui(*ImGui::GetBackgroundDrawList(), font_, l);
     drawAdOverlay(l);
+    drawNotice(l);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -268,6 +271,17 @@ void Desktop::drawAdOverlay(UiLayout l) {
     ImVec2 a = adCloseMin(l), b = adCloseMax(l);
     dl.AddRectFilled(a, b, IM_COL32(70, 70, 80, 255), 8);
     dl.AddText(font_, 36, {a.x + 19, a.y + 10}, IM_COL32(255, 255, 255, 255), "X");
+}
+
+void Desktop::drawNotice(UiLayout l) {
+    std::string text = currentNotice();
+    if (text.empty()) return;
+    ImDrawList& dl = *ImGui::GetForegroundDrawList();
+    ImVec2 size = font_->CalcTextSizeA(24, l.width * 0.8f, l.width * 0.8f, text.c_str());
+    ImVec2 a{(l.width - size.x) * 0.5f - 18, 90}, b{(l.width + size.x) * 0.5f + 18, 90 + size.y + 20};
+    dl.AddRectFilled(a, b, IM_COL32(20, 20, 24, 225), 10);
+    dl.AddText(font_, 24, {a.x + 18, a.y + 10}, IM_COL32(255, 230, 140, 255), text.c_str(), nullptr,
+               l.width * 0.8f);
 }
 
 void Desktop::present() {

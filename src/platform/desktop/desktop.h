@@ -118,6 +118,7 @@ class Desktop {
     bool adClose_ = false;
     bool inAdClose(Vec2 windowPos) const;
     void drawAdOverlay(UiLayout l);
+    void drawNotice(UiLayout l);
 };
 
 // An RGBA image as a PNG; false with a message naming the file.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/services/log.h"
+#include "platform/services/notice.h"
 #include "platform/store/store.h"
 
 namespace zv {
@@ -481,6 +482,9 @@ class SqliteStore final : public Store {
     bool ckptStop_ = false;
 };
 
+constexpr const char* kNotKept =
+    "Saved progress cannot be written: this session's progress will not be kept.";
+
 std::string memoryOnly() {
     return "; progress this session is kept in memory only";
 }
@@ -509,8 +513,10 @@ bool moveAside(const std::string& path, std::string& dest, std::string& error) {
 std::unique_ptr<Store> finish(const std::string& path, Opened o) {
     auto store = std::make_unique<SqliteStore>(path, std::move(o.table));
     std::string reason;
-    if (!store->attach(std::move(o.db), o.hasTable, reason))
+    if (!store->attach(std::move(o.db), o.hasTable, reason)) {
         log("store: cannot write " + path + " (" + reason + ")" + memoryOnly());
+        notify(kNotKept);
+    }
     return store;
 }
 
@@ -523,6 +529,7 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path) {
     if (ec) {
         log("store: cannot create the directory " + parent.string() + " for " + path + " (" + ec.message() +
             ")" + memoryOnly());
+        notify(kNotKept);
         return makeMemoryStore();
     }
 
@@ -532,24 +539,29 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path) {
 
     if (o.verdict == Verdict::Busy) {
         log("store: " + path + " is in use (" + o.reason + "); left untouched" + memoryOnly());
+        notify(kNotKept);
         return makeMemoryStore();
     }
     const char* what = o.verdict == Verdict::Corrupt ? " is corrupt (" : " is unreadable (";
     if (!fs::exists(fs::symlink_status(path, ec))) {
         log("store: cannot create " + path + " (" + o.reason + ")" + memoryOnly());
+        notify(kNotKept);
         return makeMemoryStore();
     }
     std::string dest, error;
     if (!moveAside(path, dest, error)) {
         log("store: " + path + what + o.reason + "); could not move it aside (" + error +
             "), left untouched" + memoryOnly());
+        notify(kNotKept);
         return makeMemoryStore();
     }
     log("store: " + path + what + o.reason + "); moved aside to " + dest + ", starting fresh");
+    notify("Saved progress could not be read; it was set aside and the game starts fresh.");
 
     Opened fresh = openAndRead(path);
     if (fresh.verdict != Verdict::Ok) {
         log("store: cannot create " + path + " (" + fresh.reason + ")" + memoryOnly());
+        notify(kNotKept);
         return makeMemoryStore();
     }
     return finish(path, std::move(fresh));

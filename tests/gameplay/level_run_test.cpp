@@ -51,6 +51,10 @@ struct CountingNetwork : AdNetwork {
 
 class LevelRun : public test::EngineFixture {
   protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        AdsManager::isInitialized = false;  // a process-wide flag: each case starts as a fresh launch
+    }
     void start(int mode, int level) {
         store->setInt("selectedMode", mode);
         store->setInt("selectedLevel", level);
@@ -174,11 +178,12 @@ TEST_F(LevelRun, RestartReloadsWithTheTimeScaleStillZeroUntilThePlayerStatusStar
     CountingNetwork* n = net.get();
     setAdNetwork(std::move(net));
     start(0, 2);
+    const int asked = n->created;  // the scene's ads bootstrap may have asked for the first one
     click("Canvas/Controls/PauseButton");
     click("Canvas/PausePanel/Restart");
     EXPECT_TRUE(findByPath("Canvas/LevelCompleted")->activeSelf()) << "shoga shows the completed panel";
     EXPECT_TRUE(findByPath("Canvas/Loading")->activeSelf());
-    EXPECT_EQ(n->created, 1) << "restart asks for an interstitial";
+    EXPECT_EQ(n->created, asked + 1) << "restart asks for an interstitial";
     Ref<LevelManager> old = lm;
     frames(1);  // the reload happens at the end of this frame
     EXPECT_FALSE(old);
@@ -195,15 +200,17 @@ TEST_F(LevelRun, HomeShowsNoInterstitialNextDoesAndRaisesTheReturnFlag) {
     CountingNetwork* n = net.get();
     setAdNetwork(std::move(net));
     start(0, 1);
+    const int asked = n->created;
     ui->btn_home();
-    EXPECT_EQ(n->created, 0);
+    EXPECT_EQ(n->created, asked);
     frames(1);
     EXPECT_EQ(scenes->activeName(), "MainMenu");
     EXPECT_FALSE(UI_Controller::next_wala_kaam);
     start(0, 1);
     EXPECT_FALSE(UI_Controller::next_wala_kaam) << "cleared at scene start";
+    const int beforeNext = n->created;
     ui->btn_next();
-    EXPECT_EQ(n->created, 1);
+    EXPECT_EQ(n->created, beforeNext + 1);
     EXPECT_TRUE(UI_Controller::next_wala_kaam);
     frames(1);
     EXPECT_EQ(scenes->activeName(), "MainMenu");

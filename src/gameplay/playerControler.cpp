@@ -21,11 +21,13 @@ void setIndex(const std::vector<zv::Ref<zv::Object>>& v, int i, bool a) {
     if (zv::Object* o = vehicle::at(v, i)) o->setActive(a);
 }
 
-struct GearTune {
-    float step, cap, floor;
-};
-constexpr GearTune kGears[5] = {
-    {0, 0, 0}, {0.0099f, 2.0f, 0.5f}, {0.009f, 2.0f, 0.8f}, {0.007f, 1.9f, 1.0f}, {0.005f, 1.8f, 1.5f}};
+constexpr vehicle::EngineTune kEngine = {{{0, 0, 0, 0},
+                                          {0.0099f, 2.0f, 0.005f, 0.5f},
+                                          {0.009f, 2.0f, 0.005f, 0.8f},
+                                          {0.007f, 1.9f, 0.005f, 1.0f},
+                                          {0.005f, 1.8f, 0.005f, 1.5f}},
+                                         1.0f,
+                                         0.5f};
 
 }  // namespace
 
@@ -145,38 +147,7 @@ void playerControler::pedals() {
 }
 
 void playerControler::enginesound() {
-    int band = vehicle::speedBand(speed);
-    zv::AudioSource* eng = engineSound.get();
-    zv::Animator* body = vehicle::at(body_anim, current_car);
-    if (accaratorDn) {
-        if (!not_once) {
-            if (body) body->setBool("race", true);
-            not_once = true;
-        }
-        if (band >= 2) {
-            if (gear == band - 1) startSequence(hehe());
-            gear = band;
-        } else if (gear == 4) {
-            gear = 1;
-        }
-        if (flag) return;
-        if (gear == 0) {
-            gear = 1;
-            return;
-        }
-        if (eng) {
-            eng->setVolume(1.0f);
-            if (eng->pitch < kGears[gear].cap) eng->setPitch(eng->pitch + kGears[gear].step);
-        }
-        return;
-    }
-    not_once = false;
-    if (body) body->setBool("race", false);
-    gear = band;
-    if (eng) {
-        eng->setVolume(0.5f);
-        if (eng->pitch >= kGears[gear].floor) eng->setPitch(eng->pitch - 0.005f);
-    }
+    vehicle::engineStep(*this, kEngine, [this] { startSequence(hehe()); });
 }
 
 zv::Seq playerControler::hehe() {

@@ -14,14 +14,13 @@
 #include "presentation/CarCamera.h"
 
 namespace {
-struct GearTune {
-    float step, cap, fall, floor;
-};
-constexpr GearTune kGears[5] = {{0, 0, 0, 0},
-                                {0.01f, 2.0f, 0.01f, 0.5f},
-                                {0.007f, 2.0f, 0.007f, 0.8f},
-                                {0.005f, 2.0f, 0.005f, 1.0f},
-                                {0.002f, 1.6f, 0.003f, 1.5f}};
+constexpr vehicle::EngineTune kEngine = {{{0, 0, 0, 0},
+                                          {0.01f, 2.0f, 0.01f, 0.5f},
+                                          {0.007f, 2.0f, 0.007f, 0.8f},
+                                          {0.005f, 2.0f, 0.005f, 1.0f},
+                                          {0.002f, 1.6f, 0.003f, 1.5f}},
+                                         0.5f,
+                                         0.3f};
 
 }  // namespace
 
@@ -100,38 +99,7 @@ void playerControler2::lateUpdate() {
 }
 
 void playerControler2::enginesound() {
-    int band = vehicle::speedBand(speed);
-    zv::AudioSource* eng = engineSound.get();
-    zv::Animator* body = vehicle::at(body_anim, current_car);
-    if (accaratorDn) {
-        if (!not_once) {
-            if (body) body->setBool("race", true);
-            not_once = true;
-        }
-        if (band >= 2) {
-            if (gear == band - 1) startSequence(hehe());
-            gear = band;
-        } else if (gear == 4) {
-            gear = 1;
-        }
-        if (flag) return;
-        if (gear == 0) {
-            gear = 1;
-            return;
-        }
-        if (eng) {
-            eng->setVolume(0.5f);
-            if (eng->pitch < kGears[gear].cap) eng->setPitch(eng->pitch + kGears[gear].step);
-        }
-        return;
-    }
-    not_once = false;
-    if (body) body->setBool("race", false);
-    gear = band;
-    if (eng) {
-        eng->setVolume(0.3f);
-        if (eng->pitch >= kGears[gear].floor) eng->setPitch(eng->pitch - kGears[gear].fall);
-    }
+    vehicle::engineStep(*this, kEngine, [this] { startSequence(hehe()); });
 }
 
 zv::Seq playerControler2::hehe() {

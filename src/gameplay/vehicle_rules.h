@@ -2,6 +2,9 @@
 // Rules both vehicle controllers share.
 #include <vector>
 
+#include "platform/audio/audio.h"
+#include "platform/render/visuals.h"
+
 #include "platform/object/object.h"
 
 namespace vehicle {
@@ -21,6 +24,54 @@ inline int speedBand(float speed) {
 inline bool skidding(float speed, float acc, float side) {
     float a = acc * side;
     return (speed > 30 && a > 0.3f) || (speed > 19 && a > 0.8f) || (speed > 50 && a > 0.2f);
+}
+
+// Engine pitch per gear: step up and cap while accelerating, step down to a floor otherwise.
+struct GearTune {
+    float step, cap, fall, floor;
+};
+struct EngineTune {
+    GearTune gears[5];  // index 0 is unused: gear 0 only exists before the first frame
+    float heldVolume, releasedVolume;
+};
+
+// Gears, gear-shift effects and engine pitch, the same for both controllers; `shift` starts one
+// gear-shift effect on the controller.
+template <class Controller, class Shift>
+void engineStep(Controller& c, const EngineTune& t, Shift shift) {
+    int band = speedBand(c.speed);
+    zv::AudioSource* eng = c.engineSound.get();
+    zv::Animator* body = at(c.body_anim, c.current_car);
+    if (c.accaratorDn) {
+        if (!c.not_once) {
+            if (body) body->setBool("race", true);
+            c.not_once = true;
+        }
+        // A shift effect only when the band is one above the gear; any other change is silent.
+        if (band >= 2) {
+            if (c.gear == band - 1) shift();
+            c.gear = band;
+        } else if (c.gear == 4) {
+            c.gear = 1;
+        }
+        if (c.flag) return;
+        if (c.gear == 0) {
+            c.gear = 1;
+            return;
+        }
+        if (eng) {
+            eng->setVolume(t.heldVolume);
+            if (eng->pitch < t.gears[c.gear].cap) eng->setPitch(eng->pitch + t.gears[c.gear].step);
+        }
+        return;
+    }
+    c.not_once = false;
+    if (body) body->setBool("race", false);
+    c.gear = band;
+    if (eng) {
+        eng->setVolume(t.releasedVolume);
+        if (eng->pitch >= t.gears[c.gear].floor) eng->setPitch(eng->pitch - t.gears[c.gear].fall);
+    }
 }
 
 }  // namespace vehicle

@@ -55,6 +55,10 @@ class LevelRun : public test::EngineFixture {
         EngineFixture::SetUp();
         AdsManager::isInitialized = false;  // a process-wide flag: each case starts as a fresh launch
     }
+    void TearDown() override {
+        EngineFixture::TearDown();  // the ads manager goes before the network it holds on to
+        setAdNetwork(nullptr);
+    }
     void start(int mode, int level) {
         store->setInt("selectedMode", mode);
         store->setInt("selectedLevel", level);
@@ -192,7 +196,6 @@ TEST_F(LevelRun, RestartReloadsWithTheTimeScaleStillZeroUntilThePlayerStatusStar
     frames(1);  // the new scene's first frame: the player status starts
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_FALSE(UI_Controller::GamePaused);
-    setAdNetwork(nullptr);
 }
 
 TEST_F(LevelRun, HomeShowsNoInterstitialNextDoesAndRaisesTheReturnFlag) {
@@ -215,5 +218,4 @@ TEST_F(LevelRun, HomeShowsNoInterstitialNextDoesAndRaisesTheReturnFlag) {
     frames(1);
     EXPECT_EQ(scenes->activeName(), "MainMenu");
     EXPECT_NE(findByPath("AdsManager"), nullptr) << "the ads manager survives scene loads";
-    setAdNetwork(nullptr);
 }

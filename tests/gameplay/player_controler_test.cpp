@@ -3,6 +3,8 @@
 #include "common/fixture.h"
 #include "gameplay/UI_Controller.h"
 #include "gameplay/playerControler.h"
+#include "gameplay/playerControler2.h"
+#include "platform/ui/widgets.h"
 #include "platform/audio/audio.h"
 #include "platform/render/visuals.h"
 
@@ -130,4 +132,40 @@ TEST_F(PlayerControler, HornShowsLightsAndLoopsItsSource) {
     EXPECT_TRUE(playerControler::headlightsON);
     pc->btn_horn_released();
     EXPECT_FALSE(playerControler::headlightsON);
+}
+
+class PlayerControler2 : public test::EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        UI_Controller::GamePaused = false;
+        auto roots = build(R"({"objects": [
+            {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 53.9}]},
+            {"name": "Label", "components": [{"type": "Text"}]},
+            {"name": "car", "position": [0, 0.614, 0],
+             "components": [{"type": "playerControler2", "speed": 40, "playerBody": {"ref": "car"},
+                             "engineSound": {"ref": "car/Engine"}, "speed_update": {"ref": "Label"}}],
+             "children": [{"name": "Engine", "components": [{"type": "AudioSource", "clip": "engine", "pitch": 1}]}]}]})");
+        pc = roots[2]->getComponent<playerControler2>();
+        frames(1);
+    }
+    playerControler2* pc = nullptr;
+};
+
+TEST_F(PlayerControler2, HoldingTheBrakeKeepsTheSpeedAndTheTextShowsTwiceIt) {
+    float s = pc->speed;
+    pc->breakDn = true;
+    frames(10);
+    EXPECT_FLOAT_EQ(pc->speed, s) << "this variant only slows while coasting";
+    EXPECT_EQ(findByPath("Label")->getComponent<Text>()->text, "speed : 79.8") << "39.9 after the first coasting frame";
+    pc->breakDn = false;
+    frames(10);
+    EXPECT_NEAR(pc->speed, s - 1, 1e-3);
+}
+
+TEST_F(PlayerControler2, AcceleratingWidensTheViewOnlyUpToFiftyFour) {
+    pc->accaratorDn = true;
+    frames(20);
+    EXPECT_NEAR(Camera::main()->fieldOfView, 54.2f, 1e-3) << "one step past 53.9, then no more";
+    EXPECT_FLOAT_EQ(findByPath("car/Engine")->getComponent<AudioSource>()->volume, 0.5f);
 }

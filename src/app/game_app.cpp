@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "gameplay/My_Constants.h"
 #include "gameplay/PlayerChecks.h"
 #include "gameplay/UI_Controller.h"
 #include "platform/audio/audio.h"
@@ -296,13 +297,14 @@ void GameApp::reportWatches() {
 }
 
 std::string GameApp::summary() const {
-    char b[256];
+    char b[320];
     std::snprintf(
         b, sizeof b,
-        "headless: %llu frames, %.3f s of game time, scene '%s', time scale %g, paused %s, distance %.1f",
+        "headless: %llu frames, %.3f s of game time, scene '%s', time scale %g, paused %s, distance %.1f, "
+        "near misses %d, coins %d",
         static_cast<unsigned long long>(engine_->time().frameCount), engine_->time().time,
         scenes_->activeName().c_str(), engine_->time().timeScale, UI_Controller::GamePaused ? "yes" : "no",
-        PlayerChecks::Distance_traveled);
+        PlayerChecks::Distance_traveled, PlayerChecks::NearMissStatic, My_Constants::coins);
     return b;
 }
 

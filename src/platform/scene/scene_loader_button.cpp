@@ -1,0 +1,16 @@
+#include "platform/scene/scene_loader_button.h"
+
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_manager.h"
+
+namespace zv {
+
+void SceneLoader::Load() {
+    SceneManager::current().loadScene(scene);
+}
+
+ZV_COMPONENT(SceneLoader) {
+    t.field("scene", &SceneLoader::scene).handler("Load", &SceneLoader::Load);
+}
+
+}  // namespace zv

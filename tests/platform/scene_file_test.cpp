@@ -175,3 +175,17 @@ TEST(Runner, TheMenuDriveButtonLoadsTheHighwayAtTheEndOfTheFrame) {
     EXPECT_LT(menu, stage);
     EXPECT_NE(r.out.find("scene 'Stage_1'"), std::string::npos) << "the run ends on the highway";
 }
+
+TEST(Runner, AScriptedRunReplaysExactly) {
+    std::string dir = tempDir("replay");
+    std::ofstream(dir + "/in.txt") << "0 press accelerate\n2 tilt 0.6\n3.5 tilt -0.4\n5 tilt 0\n6 press horn\n7 release horn\n";
+    auto run = [&](const char* name) {
+        std::filesystem::remove_all(dir + "/" + name);
+        return runGame("--headless --seconds 12 --scene Stage_1 --seed 3 --ads flaky --pref selectedMode=2 --input " + dir +
+                       "/in.txt --watch player:playerControler.speed --data-dir " + dir + "/" + name);
+    };
+    GameRun a = run("a"), b = run("b");
+    EXPECT_EQ(a.code, 0) << a.out;
+    EXPECT_GT(a.out.size(), 10000u) << "the speed watch logs every frame's change";
+    EXPECT_EQ(a.out, b.out) << "same seed, same input, same run";
+}

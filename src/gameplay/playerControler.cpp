@@ -151,24 +151,13 @@ void playerControler::enginesound() {
 }
 
 zv::Seq playerControler::hehe() {
-    flag = true;
-    if (zv::Animator* body = vehicle::at(body_anim, current_car)) body->setBool("disco", true);
-    if (ad) ad->playOneShot(tire_screech);
-    if (ad_gear) ad_gear->playOneShot(Gear_sound);
-    if (ad_exhaust) ad_exhaust->playOneShot(Exhaust_sound);
-    zv::setActive(Exhaust_GO, true);
-    if (zv::AudioSource* eng = engineSound.get()) {
-        eng->setVolume(0);
-        eng->setPitch(0.5f);
-    }
+    vehicle::shiftBegins(*this);
     for (int i = 0; i < static_cast<int>(skidmarks_new.size()) && i < 4; ++i)
         zv::setActive(skidmarks_new[i], i < 3);
     co_await zv::wait(0.1f);
     setAll(skidmarks_new, false);
     co_await zv::wait(0.1f);
-    if (zv::Animator* body = vehicle::at(body_anim, current_car)) body->setBool("disco", false);
-    zv::setActive(Exhaust_GO, false);
-    flag = false;
+    vehicle::shiftEnds(*this);
 }
 
 void playerControler::skidmarks() {

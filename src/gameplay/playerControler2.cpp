@@ -103,23 +103,12 @@ void playerControler2::enginesound() {
 }
 
 zv::Seq playerControler2::hehe() {
-    flag = true;
-    if (zv::Animator* body = vehicle::at(body_anim, current_car)) body->setBool("disco", true);
-    if (ad) ad->playOneShot(tire_screech);
-    if (ad_gear) ad_gear->playOneShot(Gear_sound);
-    if (ad_exhaust) ad_exhaust->playOneShot(Exhaust_sound);
-    zv::setActive(Exhaust_GO, true);
-    if (zv::AudioSource* eng = engineSound.get()) {
-        eng->setVolume(0);
-        eng->setPitch(0.5f);
-    }
+    vehicle::shiftBegins(*this);
     zv::setActive(skidmarks_new, true);
     co_await zv::wait(0.1f);
     zv::setActive(skidmarks_new, false);
     co_await zv::wait(0.1f);
-    if (zv::Animator* body = vehicle::at(body_anim, current_car)) body->setBool("disco", false);
-    zv::setActive(Exhaust_GO, false);
-    flag = false;
+    vehicle::shiftEnds(*this);
 }
 
 void playerControler2::skidmarks() {

@@ -74,4 +74,26 @@ void engineStep(Controller& c, const EngineTune& t, Shift shift) {
     }
 }
 
+// The gear-shift effect's first and last steps; the skid marks between them differ per controller.
+template <class Controller>
+void shiftBegins(Controller& c) {
+    c.flag = true;
+    if (zv::Animator* body = at(c.body_anim, c.current_car)) body->setBool("disco", true);
+    if (c.ad) c.ad->playOneShot(c.tire_screech);
+    if (c.ad_gear) c.ad_gear->playOneShot(c.Gear_sound);
+    if (c.ad_exhaust) c.ad_exhaust->playOneShot(c.Exhaust_sound);
+    zv::setActive(c.Exhaust_GO, true);
+    if (zv::AudioSource* eng = c.engineSound.get()) {
+        eng->setVolume(0);
+        eng->setPitch(0.5f);
+    }
+}
+
+template <class Controller>
+void shiftEnds(Controller& c) {
+    if (zv::Animator* body = at(c.body_anim, c.current_car)) body->setBool("disco", false);
+    zv::setActive(c.Exhaust_GO, false);
+    c.flag = false;
+}
+
 }  // namespace vehicle

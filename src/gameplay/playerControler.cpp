@@ -32,13 +32,8 @@ constexpr vehicle::EngineTune kEngine = {{{0, 0, 0, 0},
 }  // namespace
 
 void playerControler::awake() {
-    current_car = std::max(0, zv::Prefs::GetInt("SelectedPlayerCarIndex"));
-    if (!innerPlayer.empty() && current_car >= static_cast<int>(innerPlayer.size())) {
-        // A stored index this scene has no vehicle for would index past the arrays.
-        zv::log("playerControler: no vehicle " + std::to_string(current_car) +
-                " in this scene, driving vehicle 0");
-        current_car = 0;
-    }
+    current_car = vehicle::selectedVehicle(zv::Prefs::GetInt("SelectedPlayerCarIndex"), innerPlayer.size(),
+                                           "playerControler");
     ad = getComponent<zv::AudioSource>();
     setIndex(innerPlayer, current_car, true);
     setIndex(innerPlayerBody, current_car, true);

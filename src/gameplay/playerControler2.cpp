@@ -27,8 +27,7 @@ constexpr vehicle::EngineTune kEngine = {{{0, 0, 0, 0},
 void playerControler2::awake() {
     int stored = zv::Prefs::GetInt("SelectedPlayerCarIndex");
     zv::log("Car is " + std::to_string(stored));
-    current_car = std::max(0, stored);
-    if (!innerPlayer.empty() && current_car >= static_cast<int>(innerPlayer.size())) current_car = 0;
+    current_car = vehicle::selectedVehicle(stored, innerPlayer.size(), "playerControler2");
     ad = getComponent<zv::AudioSource>();
     if (zv::Object* o = vehicle::at(innerPlayer, current_car)) o->setActive(true);
 }

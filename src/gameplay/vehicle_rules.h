@@ -1,9 +1,12 @@
 #pragma once
 // Rules both vehicle controllers share.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/render/visuals.h"
+#include "platform/services/log.h"
 
 #include "platform/object/object.h"
 
@@ -13,6 +16,17 @@ namespace vehicle {
 template <class T>
 T* at(const std::vector<zv::Ref<T>>& v, int i) {
     return i >= 0 && i < static_cast<int>(v.size()) ? v[i].get() : nullptr;
+}
+
+// The stored vehicle index, raised to 0 if negative. An index this scene has no vehicle for would
+// index past the per-vehicle arrays: it is logged and vehicle 0 drives instead.
+inline int selectedVehicle(int stored, size_t vehicles, const char* who) {
+    int i = std::max(0, stored);
+    if (vehicles > 0 && i >= static_cast<int>(vehicles)) {
+        zv::log(std::string(who) + ": no vehicle " + std::to_string(i) + " in this scene, driving vehicle 0");
+        i = 0;
+    }
+    return i;
 }
 
 // Gear bands: 1 below 25, 2 below 35, 3 below 50, 4 from 50.

@@ -53,6 +53,12 @@ void CarCamera::turnToPitch(float pitch) {
     transform().setRotation(zv::lerp(transform().rotation(), zv::Quat::euler(pitch, 0, 0), 2 * dt));
 }
 
+void CarCamera::approachTarget(float k) {
+    float dt = zv::Time::deltaTime();
+    if (zv::approximately(dt, 0)) return;  // no time passed: stay put
+    transform().setPosition(smoothApproach(pastFollowerPosition, pastTargetPosition, targetPosition, k, dt));
+}
+
 void CarCamera::chaseStep() {
     rotation = 20;
     turnToPitch(rotation);
@@ -63,10 +69,7 @@ void CarCamera::chaseStep() {
         targetPosition = {car->transform().position().x, a.y, a.z};
     }
     if (speed <= 0) speed = 1;
-    float dt = zv::Time::deltaTime();
-    if (zv::approximately(dt, 0)) return;
-    transform().setPosition(
-        smoothApproach(pastFollowerPosition, pastTargetPosition, targetPosition, speed / DampingAngle, dt));
+    approachTarget(speed / DampingAngle);
 }
 
 void CarCamera::highStep() {
@@ -76,11 +79,8 @@ void CarCamera::highStep() {
     targetPosition = zv::Vec3{0, p.y, p.z} - transform().forward() * distance;
     targetPosition.y = height;
     if (speed <= 0) speed = 1;
-    float dt = zv::Time::deltaTime();
-    if (zv::approximately(dt, 0)) return;
     float ramp = zv::clamp(static_cast<float>(zv::Time::timeSinceLevelLoad()) - 1.5f, 0, 0.85f);
-    transform().setPosition(
-        smoothApproach(pastFollowerPosition, pastTargetPosition, targetPosition, speed / 10 * ramp, dt));
+    approachTarget(speed / 10 * ramp);
 }
 
 void CarCamera::hoodStep() {

@@ -57,5 +57,6 @@ class CarCamera : public zv::Component {
     void highStep();
     void hoodStep();
     void turnToPitch(float pitch);
+    void approachTarget(float k);
     zv::Seq showInterior();
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/held_input.h"
 #include "platform/input/input.h"
 #include "platform/object/engine.h"
 #include "platform/physics/physics.h"
@@ -25,11 +26,10 @@ class EngineFixture : public ::testing::Test {
         store = makeMemoryStore();
         engine->setStore(store.get());
         Input::state() = InputState{};
-        desired = InputState{};
+        held = HeldInput{};
         engine->hooks().beginFrame = [this] {
             Input::beginFrame();
-            std::copy(std::begin(desired.held), std::end(desired.held), std::begin(Input::state().held));
-            Input::state().acceleration = desired.acceleration;
+            held.sample(Input::state(), 0);
         };
         Time::setTimeScale(1);
     }
@@ -58,13 +58,13 @@ class EngineFixture : public ::testing::Test {
     }
     void frames(int n, double dt = 1.0 / 60.0) { engine->runFrames(n, dt); }
     // Input as the next frame samples it.
-    void hold(Control c, bool down) { desired.held[static_cast<int>(c)] = down; }
-    void tilt(float x) { desired.acceleration.x = x; }
+    void hold(Control c, bool down) { held.hold(c, down); }
+    void tilt(float x) { held.tilt(x); }
 
     std::unique_ptr<Engine> engine;
     std::unique_ptr<Store> store;
     std::unique_ptr<SceneManager> scenes;
-    InputState desired;
+    HeldInput held;
 };
 
 }  // namespace zv::test

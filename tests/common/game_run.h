@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "common/held_input.h"
 #include "economy/AdsManager.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene_manager.h"
@@ -20,14 +21,6 @@ namespace zv::test {
 
 class GameRun : public ::testing::Test {
   protected:
-    struct Held : InputSource {
-        InputState want;
-        void sample(InputState& s, double) override {
-            std::copy(std::begin(want.held), std::end(want.held), std::begin(s.held));
-            s.acceleration = want.acceleration;
-        }
-    };
-
     void SetUp() override {
         Log::clear();
         AdsManager::isInitialized = false;
@@ -57,7 +50,7 @@ class GameRun : public ::testing::Test {
         for (int i = 0; i < n; ++i)
             app->frame(1.0 / 60.0);
     }
-    void hold(Control c, bool on) { held.want.held[static_cast<int>(c)] = on; }
+    void hold(Control c, bool on) { held.hold(c, on); }
     Object* spawn(const char* prefab, Vec3 at) {
         std::string err;
         Object* o = app->scenes().instantiatePrefab(prefab, err);
@@ -68,7 +61,7 @@ class GameRun : public ::testing::Test {
 
     std::filesystem::path dir;
     std::unique_ptr<GameApp> app;
-    Held held;
+    HeldInput held;
 };
 
 }  // namespace zv::test

@@ -84,13 +84,6 @@ void Scheduler::stopAll(const Component& owner) {
     if (depth_ == 0) compact();
 }
 
-size_t Scheduler::running() const {
-    size_t n = 0;
-    for (auto& r : seqs_)
-        if (!r.stopped) ++n;
-    return n;
-}
-
 void Scheduler::resumeWhere(bool endOfFrame, double now, uint64_t frame) {
     ++depth_;
     const size_t n = seqs_.size();  // sequences started while resuming wait for their own wait

@@ -19,7 +19,6 @@ class Scheduler {
     void stopAll(const Component& owner);
     void resumeDue(double now, uint64_t frame);  // waits of seconds and of one frame
     void resumeEndOfFrame(uint64_t frame);
-    size_t running() const;
 
     void invoke(Component& owner, const Handler* h, double at, float period);
     void cancelInvokes(const Component& owner);

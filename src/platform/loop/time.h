@@ -14,7 +14,6 @@ struct TimeState {
     double time = 0;  // game time since start
     double unscaledTime = 0;
     double levelLoadTime = 0;  // game time when the current scene was loaded
-    double realLevelLoadTime = 0;
     double fixedAccumulator = 0;
     bool levelJustLoaded = false;  // the next frame is the new scene's first
     uint64_t frameCount = 0;

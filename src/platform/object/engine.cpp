@@ -156,7 +156,6 @@ void Engine::frame(double realDt) {
     }
     if (t.levelJustLoaded) {
         t.levelLoadTime = t.time;
-        t.realLevelLoadTime = t.unscaledTime;
         t.levelJustLoaded = false;
     }
     t.unscaledDelta = static_cast<float>(clamped);
@@ -186,12 +185,6 @@ void Engine::frame(double realDt) {
     scheduler_.resumeEndOfFrame(t.frameCount);
     scheduler_.fireDestroys(t.time);
     flushDestroys();
-    if (!endOfFrameCalls_.empty()) {
-        auto calls = std::move(endOfFrameCalls_);
-        endOfFrameCalls_.clear();
-        for (auto& fn : calls)
-            fn();
-    }
     if (store_) store_->commitFrame();
     if (scenes_) scenes_->applyPendingLoad();
     if (hooks_.endFrame) hooks_.endFrame();

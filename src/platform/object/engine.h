@@ -83,8 +83,6 @@ class Engine {
     void setStore(Store* s) { store_ = s; }
     SceneManager* scenes() const { return scenes_; }
     void setScenes(SceneManager* s) { scenes_ = s; }
-    // Run once at the end of a frame, before a pending scene load.
-    void atEndOfFrame(std::function<void()> fn) { endOfFrameCalls_.push_back(std::move(fn)); }
     // Carries out queued destroys now (end of frame, scene loads, failed loads).
     void flushDestroys();
 
@@ -108,7 +106,6 @@ class Engine {
     FrameHooks hooks_;
     Store* store_ = nullptr;
     SceneManager* scenes_ = nullptr;
-    std::vector<std::function<void()>> endOfFrameCalls_;
     Engine* previous_ = nullptr;
 };
 

@@ -4,15 +4,44 @@
 
 namespace zv {
 
+namespace {
+// Enabled cameras and environments, in the order they were enabled: asked for every frame, so kept
+// as they come and go instead of searched for among all objects. Looked up by type, since a later
+// engine reuses the slots of an earlier one.
+std::vector<Handle> g_cameras, g_environments;
+
+void track(std::vector<Handle>& list, Handle h) {
+    if (list.capacity() == 0) list.reserve(8);
+    list.push_back(h);
+}
+void untrack(std::vector<Handle>& list, Handle h) {
+    std::erase(list, h);
+}
+}  // namespace
+
 Camera* Camera::main() {
-    for (Object* o : Engine::current().objects())
-        if (!o->destroyed() && o->activeInHierarchy() && o->tag() == "MainCamera")
-            if (auto* c = o->getComponent<Camera>(); c && c->enabled()) return c;
+    for (Handle h : g_cameras)
+        if (auto* c = dynamic_cast<Camera*>(resolveComponent(h)); c && c->object().tag() == "MainCamera")
+            return c;
     return nullptr;
+}
+void Camera::onEnable() {
+    track(g_cameras, handle());
+}
+void Camera::onDisable() {
+    untrack(g_cameras, handle());
 }
 
 Environment* Environment::active() {
-    return findObjectOfType<Environment>();
+    for (Handle h : g_environments)
+        if (auto* e = dynamic_cast<Environment*>(resolveComponent(h))) return e;
+    return nullptr;
+}
+void Environment::onEnable() {
+    track(g_environments, handle());
+}
+void Environment::onDisable() {
+    untrack(g_environments, handle());
 }
 
 Animator::Param* Animator::find(std::string_view n) {

@@ -28,6 +28,9 @@ class Camera : public Component {
 
     // The enabled camera on an active object tagged "MainCamera".
     static Camera* main();
+
+    void onEnable() override;
+    void onDisable() override;
 };
 
 enum class LightType { Directional, Point, Spot };
@@ -93,6 +96,9 @@ class Environment : public Component {
     float ambient = 0.35f;
 
     static Environment* active();
+
+    void onEnable() override;
+    void onDisable() override;
 };
 
 }  // namespace zv

@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "gameplay/My_Constants.h"
-#include "gameplay/PlayerChecks.h"
-#include "gameplay/UI_Controller.h"
 #include "platform/audio/audio.h"
 #include "platform/math/math.h"
+#include "platform/object/state_hash.h"
+#include "platform/object/statics.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/analytics.h"
@@ -33,6 +32,7 @@ const char* usage() {
            "  --watch WHAT            log changes of 'key:NAME', an object's active flag 'Path/To/Object',\n"
            "                          or a field 'Path/To/Object:Component.field'\n"
            "  --ads fill|none|flaky   behaviour of the simulated ad network (default fill)\n"
+           "  --hash                  headless: log a hash of the final state of the world\n"
            "  --window WxH            window size (default 1280x720)\n"
            "  --fullscreen            start in fullscreen (F11 toggles)\n"
            "  --screenshot FILE       write a PNG of frame --frames N, then exit\n"
@@ -77,6 +77,8 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--hash") {
+            o.hash = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--scene") {
@@ -297,15 +299,18 @@ void GameApp::reportWatches() {
 }
 
 std::string GameApp::summary() const {
-    char b[320];
-    std::snprintf(
-        b, sizeof b,
-        "headless: %llu frames, %.3f s of game time, scene '%s', time scale %g, paused %s, distance %.1f, "
-        "near misses %d, coins %d",
-        static_cast<unsigned long long>(engine_->time().frameCount), engine_->time().time,
-        scenes_->activeName().c_str(), engine_->time().timeScale, UI_Controller::GamePaused ? "yes" : "no",
-        PlayerChecks::Distance_traveled, PlayerChecks::NearMissStatic, My_Constants::coins);
-    return b;
+    char b[256];
+    std::snprintf(b, sizeof b, "headless: %llu frames, %.3f s of game time, scene '%s', time scale %g",
+                  static_cast<unsigned long long>(engine_->time().frameCount), engine_->time().time,
+                  scenes_->activeName().c_str(), engine_->time().timeScale);
+    std::string s = b;
+    for (const ReportInfo* r : Statics::reports())
+        s += ", " + r->label + " " + r->value();
+    return s;
+}
+
+uint64_t GameApp::stateHash() const {
+    return worldStateHash(*engine_);
 }
 
 int runHeadless(GameApp& app) {
@@ -319,6 +324,11 @@ int runHeadless(GameApp& app) {
         }
     }
     log(app.summary());
+    if (o.hash) {
+        char b[40];
+        std::snprintf(b, sizeof b, "hash %016llx", static_cast<unsigned long long>(app.stateHash()));
+        log(b);
+    }
     return 0;
 }
 

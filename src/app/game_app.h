@@ -17,6 +17,7 @@ namespace zv {
 struct AppOptions {
     bool headless = false;
     bool help = false;
+    bool hash = false;  // --hash: log the final state's hash
     std::string scene;  // empty: the build list's boot scene
     double seconds = 10;
     bool secondsGiven = false;
@@ -58,6 +59,7 @@ class GameApp {
     // Extra input (the desktop's keyboard and mouse) sampled after the script.
     void setInputSource(InputSource* s) { live_ = s; }
     std::string summary() const;
+    uint64_t stateHash() const;
     SimulatedAdNetwork* ads() const { return ads_; }
 
   private:

@@ -1,5 +1,7 @@
 #include "economy/AdsManager.h"
 
+#include "platform/object/statics.h"
+
 #include "platform/loop/time.h"
 #include "platform/scene/registry.h"
 #include "platform/services/analytics.h"
@@ -174,3 +176,7 @@ ZV_COMPONENT(AdsManager) {
         .handler("HideAllAds", &AdsManager::HideAllAds)
         .handler("ShowRewardBasedVideo", &AdsManager::ShowRewardBasedVideo);
 }
+
+ZV_STATICS(AdsManager, isInitialized)
+[[maybe_unused]] static const bool zvResetCallback =
+    zv::Statics::addReset("AdsManager.callbackCalled", [] { AdsManager::callbackCalled = false; });

@@ -9,6 +9,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
 #include "platform/store/store.h"
+#include "platform/object/statics.h"
 
 using zv::Prefs;
 
@@ -100,3 +101,5 @@ ZV_COMPONENT(LevelManager) {
         .field("ad_player", &LevelManager::ad_player)
         .handler("shoga", &LevelManager::shoga);
 }
+
+ZV_STATICS(LevelManager, levelCompletednow)

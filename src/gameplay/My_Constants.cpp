@@ -1,4 +1,5 @@
 #include "gameplay/My_Constants.h"
+#include "platform/object/statics.h"
 
 void My_Constants::ResetAllConstantsMine() {
     enemiesKilled = 0;
@@ -6,3 +7,6 @@ void My_Constants::ResetAllConstantsMine() {
     TrafficKilledByPlayer = 0;
     coins = 0;
 }
+
+ZV_STATICS(My_Constants, enemiesKilled, TrafficKilledByDon, TrafficKilledByPlayer, coins)
+ZV_REPORT(70, "coins", "%d", My_Constants::coins);

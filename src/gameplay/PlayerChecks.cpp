@@ -12,6 +12,7 @@
 #include "platform/services/log.h"
 #include "platform/store/store.h"
 #include "presentation/CarCamera.h"
+#include "platform/object/statics.h"
 
 void PlayerChecks::start() {
     lastPosition = transform().position();
@@ -323,3 +324,7 @@ ZV_COMPONENT(PlayerChecks) {
         .handler("yeswatchVideo", &P::yeswatchVideo)
         .handler("NoDontwatchVideo", &P::NoDontwatchVideo);
 }
+
+ZV_STATICS(PlayerChecks, NearMissStatic, OverSpeedingTimeStatic, watched_count, Distance_traveled)
+ZV_REPORT(50, "distance", "%.1f", PlayerChecks::Distance_traveled);
+ZV_REPORT(60, "near misses", "%d", PlayerChecks::NearMissStatic);

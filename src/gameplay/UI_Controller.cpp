@@ -7,6 +7,7 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
+#include "platform/object/statics.h"
 
 using zv::Prefs;
 
@@ -62,3 +63,6 @@ ZV_COMPONENT(UI_Controller) {
         .handler("btn_home", &UI_Controller::btn_home)
         .handler("btn_next", &UI_Controller::btn_next);
 }
+
+ZV_STATICS(UI_Controller, GamePaused, next_wala_kaam)
+ZV_REPORT(40, "paused", "%s", UI_Controller::GamePaused ? "yes" : "no");

@@ -11,6 +11,7 @@
 #include "platform/services/log.h"
 #include "platform/store/store.h"
 #include "presentation/CarCamera.h"
+#include "platform/object/statics.h"
 
 namespace {
 void setAll(const std::vector<zv::Ref<zv::Object>>& v, bool a) {
@@ -241,3 +242,5 @@ ZV_COMPONENT(playerControler) {
         .handler("btn_horn_pressed", &P::btn_horn_pressed)
         .handler("btn_horn_released", &P::btn_horn_released);
 }
+
+ZV_STATICS(playerControler, headlightsON, pc_speed)

@@ -12,6 +12,7 @@
 #include "platform/services/log.h"
 #include "platform/store/store.h"
 #include "presentation/CarCamera.h"
+#include "platform/object/statics.h"
 
 namespace {
 constexpr vehicle::EngineTune kEngine = {{{0, 0, 0, 0},
@@ -170,3 +171,5 @@ ZV_COMPONENT(playerControler2) {
         .handler("btn_horn_pressed", &P::btn_horn_pressed)
         .handler("btn_horn_released", &P::btn_horn_released);
 }
+
+ZV_STATICS(playerControler2, headlightsON, pc_speed)

@@ -10,6 +10,7 @@
 #include "common/held_input.h"
 #include "platform/input/input.h"
 #include "platform/object/engine.h"
+#include "platform/object/statics.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/log.h"
@@ -21,6 +22,7 @@ class EngineFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         Log::clear();
+        Statics::resetAll();  // every case starts as a fresh launch
         engine = std::make_unique<Engine>();
         installPhysics(*engine);
         store = makeMemoryStore();

@@ -13,6 +13,7 @@
 #include "app/game_app.h"
 #include "common/held_input.h"
 #include "economy/AdsManager.h"
+#include "platform/object/statics.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/log.h"
@@ -23,8 +24,7 @@ class GameRun : public ::testing::Test {
   protected:
     void SetUp() override {
         Log::clear();
-        AdsManager::isInitialized = false;
-        AdsManager::callbackCalled = false;
+        Statics::resetAll();  // every case starts as a fresh launch
         dir = std::filesystem::temp_directory_path() /
               ("zv-run-" + std::to_string(getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());

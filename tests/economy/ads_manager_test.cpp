@@ -12,11 +12,6 @@ using namespace zv;
 
 class Ads : public test::EngineFixture {
   protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        AdsManager::isInitialized = false;
-        AdsManager::callbackCalled = false;
-    }
     void TearDown() override {
         EngineFixture::TearDown();  // the manager goes before the network its handlers point into
         setAdNetwork(nullptr);

@@ -53,7 +53,6 @@ class LevelRun : public test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        AdsManager::isInitialized = false;  // a process-wide flag: each case starts as a fresh launch
     }
     void TearDown() override {
         EngineFixture::TearDown();  // the ads manager goes before the network it holds on to

@@ -14,7 +14,6 @@ class PlayerControler : public test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        UI_Controller::GamePaused = false;
         auto roots = build(R"({"objects": [
             {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 50}]},
             {"name": "car", "position": [0, 0.614, 0],
@@ -138,7 +137,6 @@ class PlayerControler2 : public test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        UI_Controller::GamePaused = false;
         auto roots = build(R"({"objects": [
             {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 53.9}]},
             {"name": "Label", "components": [{"type": "Text"}]},

@@ -176,16 +176,28 @@ TEST(Runner, TheMenuDriveButtonLoadsTheHighwayAtTheEndOfTheFrame) {
     EXPECT_NE(r.out.find("scene 'Stage_1'"), std::string::npos) << "the run ends on the highway";
 }
 
-TEST(Runner, AScriptedRunReplaysExactly) {
+TEST(Runner, AScriptedRunReplaysExactlyAndItsFinalHashFollowsTheInput) {
     std::string dir = tempDir("replay");
-    std::ofstream(dir + "/in.txt") << "0 press accelerate\n2 tilt 0.6\n3.5 tilt -0.4\n5 tilt 0\n6 press horn\n7 release horn\n";
-    auto run = [&](const char* name) {
+    std::ofstream(dir + "/in.txt")
+        << "0 press accelerate\n2 tilt 0.6\n3.5 tilt -0.4\n5 tilt 0\n6 press horn\n7 release horn\n";
+    std::ofstream(dir + "/other.txt")
+        << "0 press accelerate\n2 tilt 0.6\n3.5 tilt -0.3\n5 tilt 0\n6 press horn\n7 release horn\n";
+    auto run = [&](const char* name, const char* input) {
         std::filesystem::remove_all(dir + "/" + name);
-        return runGame("--headless --seconds 12 --scene Stage_1 --seed 3 --ads flaky --pref selectedMode=2 --input " + dir +
-                       "/in.txt --watch player:playerControler.speed --data-dir " + dir + "/" + name);
+        return runGame(
+            "--headless --hash --seconds 12 --scene Stage_1 --seed 3 --ads flaky --pref selectedMode=2 "
+            "--input " +
+            dir + "/" + input + " --watch player:playerControler.speed --data-dir " + dir + "/" + name);
     };
-    GameRun a = run("a"), b = run("b");
+    auto hashOf = [](const std::string& out) {
+        auto at = out.rfind("hash ");
+        return at == std::string::npos ? std::string() : out.substr(at + 5, 16);
+    };
+    GameRun a = run("a", "in.txt"), b = run("b", "in.txt"), c = run("c", "other.txt");
     EXPECT_EQ(a.code, 0) << a.out;
     EXPECT_GT(a.out.size(), 10000u) << "the speed watch logs every frame's change";
     EXPECT_EQ(a.out, b.out) << "same seed, same input, same run";
+    ASSERT_EQ(hashOf(a.out).size(), 16u) << a.out;
+    EXPECT_EQ(hashOf(a.out), hashOf(b.out));
+    EXPECT_NE(hashOf(a.out), hashOf(c.out)) << "a tilt of -0.3 instead of -0.4 ends elsewhere";
 }

@@ -54,6 +54,10 @@ class MemoryStore final : public Store {
         if (it != values_.end()) values_.erase(it);
     }
     void deleteAll() override { values_.clear(); }
+    void forEach(const std::function<void(const StoreEntry&)>& fn) const override {
+        for (auto& [k, v] : values_)
+            fn({k, static_cast<StoreEntry::Kind>(v.kind), v.i, v.f, v.s});
+    }
     void save() override {}
     void commitFrame() override {}
 

@@ -369,6 +369,11 @@ class SqliteStore final : public Store {
         wipePending_ = true;
     }
 
+    void forEach(const std::function<void(const StoreEntry&)>& fn) const override {
+        for (auto& [k, e] : table_)
+            if (e.present) fn({k, static_cast<StoreEntry::Kind>(e.kind), e.i, e.f, e.s});
+    }
+
     void save() override { commitFrame(); }
 
     void commitFrame() override {

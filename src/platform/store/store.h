@@ -1,11 +1,22 @@
 #pragma once
 // The persistent key-value store: int / float / text values under case-sensitive keys.
 // Reads and writes hit memory at once; commitFrame() persists the frame's writes in one go.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace zv {
+
+// One stored value, as forEach shows it.
+struct StoreEntry {
+    enum Kind { Int, Float, Text };
+    std::string_view key;
+    Kind kind;
+    int i;
+    float f;
+    std::string_view s;
+};
 
 class Store {
   public:
@@ -20,6 +31,8 @@ class Store {
     virtual void setString(std::string_view key, std::string_view v) = 0;
     virtual void deleteKey(std::string_view key) = 0;
     virtual void deleteAll() = 0;
+    // Every stored value, in key order.
+    virtual void forEach(const std::function<void(const StoreEntry&)>& fn) const = 0;
     // Commits pending writes now.
     virtual void save() = 0;
     // Called by the frame loop at the end of every frame; commits what the frame wrote.

@@ -15,7 +15,6 @@ void QuonFade::FadeOut() {
 }
 
 ZV_COMPONENT(QuonFade) {
-    t.field("anim", &QuonFade::anim)
-        .handler("FadeIn", &QuonFade::FadeIn)
-        .handler("FadeOut", &QuonFade::FadeOut);
+    ZV_FIELDS(anim);
+    ZV_HANDLERS(FadeIn, FadeOut);
 }

@@ -165,16 +165,8 @@ void AdsManager::HandleRewardBasedVideoLeftApplication() {
 }
 
 ZV_COMPONENT(AdsManager) {
-    t.field("updateFrequency", &AdsManager::updateFrequency)
-        .field("BannerPosition", &AdsManager::BannerPosition)
-        .field("AdmobAppID", &AdsManager::AdmobAppID)
-        .field("AdmobBannerID", &AdsManager::AdmobBannerID)
-        .field("AdmobIntersID", &AdsManager::AdmobIntersID)
-        .field("myAdmobRewardedID", &AdsManager::myAdmobRewardedID)
-        .handler("ShowInterstitial", &AdsManager::ShowInterstitial)
-        .handler("ShowBanner", &AdsManager::ShowBanner)
-        .handler("HideAllAds", &AdsManager::HideAllAds)
-        .handler("ShowRewardBasedVideo", &AdsManager::ShowRewardBasedVideo);
+    ZV_FIELDS(updateFrequency, BannerPosition, AdmobAppID, AdmobBannerID, AdmobIntersID, myAdmobRewardedID);
+    ZV_HANDLERS(ShowInterstitial, ShowBanner, HideAllAds, ShowRewardBasedVideo);
 }
 
 ZV_STATICS(AdsManager, isInitialized)

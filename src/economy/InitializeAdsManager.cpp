@@ -14,9 +14,5 @@ void InitializeAdsManager::start() {
 }
 
 ZV_COMPONENT(InitializeAdsManager) {
-    t.field("myBannerPosition", &InitializeAdsManager::myBannerPosition)
-        .field("myAdmobAppID", &InitializeAdsManager::myAdmobAppID)
-        .field("myAdmobBannerID", &InitializeAdsManager::myAdmobBannerID)
-        .field("myAdmobIntersID", &InitializeAdsManager::myAdmobIntersID)
-        .field("myAdmobRewardedID", &InitializeAdsManager::myAdmobRewardedID);
+    ZV_FIELDS(myBannerPosition, myAdmobAppID, myAdmobBannerID, myAdmobIntersID, myAdmobRewardedID);
 }

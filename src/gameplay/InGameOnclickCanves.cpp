@@ -3,14 +3,7 @@
 #include "platform/scene/registry.h"
 
 ZV_COMPONENT(InGameOnclickCanves) {
-    using C = InGameOnclickCanves;
-    t.field("player", &C::player)
-        .handler("btnacclratorDn", &C::btnacclratorDn)
-        .handler("btnacclratorUp", &C::btnacclratorUp)
-        .handler("btnBreakDn", &C::btnBreakDn)
-        .handler("btnBreakUP", &C::btnBreakUP)
-        .handler("btnleftDn", &C::btnleftDn)
-        .handler("btnleftUp", &C::btnleftUp)
-        .handler("btnRightDn", &C::btnRightDn)
-        .handler("btnRightUp", &C::btnRightUp);
+    ZV_FIELDS(player);
+    ZV_HANDLERS(btnacclratorDn, btnacclratorUp, btnBreakDn, btnBreakUP, btnleftDn, btnleftUp, btnRightDn,
+                btnRightUp);
 }

@@ -5,11 +5,11 @@
 #include "combat/FireChecker.h"
 #include "gameplay/PlayerChecks.h"
 #include "gameplay/UI_Controller.h"
+#include "platform/object/statics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
 #include "platform/store/store.h"
-#include "platform/object/statics.h"
 
 using zv::Prefs;
 
@@ -86,20 +86,9 @@ void LevelManager::shoga() {
 }
 
 ZV_COMPONENT(LevelManager) {
-    t.field("currentLevel", &LevelManager::currentLevel)
-        .field("distanceToTravel", &LevelManager::distanceToTravel)
-        .field("distanceTraveld", &LevelManager::distanceTraveld)
-        .field("levelCompleted", &LevelManager::levelCompleted)
-        .field("Controls", &LevelManager::Controls)
-        .field("fade", &LevelManager::fade)
-        .field("once", &LevelManager::once)
-        .field("ad_compelte", &LevelManager::ad_compelte)
-        .field("hogya", &LevelManager::hogya)
-        .field("Fireworks", &LevelManager::Fireworks)
-        .field("Fline", &LevelManager::Fline)
-        .field("fFalg", &LevelManager::fFalg)
-        .field("ad_player", &LevelManager::ad_player)
-        .handler("shoga", &LevelManager::shoga);
+    ZV_FIELDS(currentLevel, distanceToTravel, distanceTraveld, levelCompleted, Controls, fade, once,
+              ad_compelte, hogya, Fireworks, Fline, fFalg, ad_player);
+    ZV_HANDLERS(shoga);
 }
 
 ZV_STATICS(LevelManager, levelCompletednow)

@@ -7,12 +7,12 @@
 #include "gameplay/My_Constants.h"
 #include "gameplay/playerControler.h"
 #include "platform/loop/time.h"
+#include "platform/object/statics.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/log.h"
 #include "platform/store/store.h"
 #include "presentation/CarCamera.h"
-#include "platform/object/statics.h"
 
 void PlayerChecks::start() {
     lastPosition = transform().position();
@@ -299,30 +299,10 @@ void PlayerChecks::NoDontwatchVideo() {
 }
 
 ZV_COMPONENT(PlayerChecks) {
-    using P = PlayerChecks;
-    t.field("health", &P::health)
-        .field("pc", &P::pc)
-        .field("player_trans", &P::player_trans)
-        .field("carCamera", &P::carCamera)
-        .field("broken_mirror", &P::broken_mirror)
-        .field("Car_pos", &P::Car_pos)
-        .field("ui_nearMiss", &P::ui_nearMiss)
-        .field("LevelFailed", &P::LevelFailed)
-        .field("Styloeffect", &P::Styloeffect)
-        .field("fade", &P::fade)
-        .field("controls", &P::controls)
-        .field("ad_crash", &P::ad_crash)
-        .field("WatchVideoToRevive", &P::WatchVideoToRevive)
-        .field("sorryNoAds", &P::sorryNoAds)
-        .field("coinLable", &P::coinLable)
-        .field("ad_coin", &P::ad_coin)
-        .field("adc_coin", &P::adc_coin)
-        .field("truck1", &P::truck1)
-        .field("truck2", &P::truck2)
-        .field("truck3", &P::truck3)
-        .field("camera_object", &P::camera_object)
-        .handler("yeswatchVideo", &P::yeswatchVideo)
-        .handler("NoDontwatchVideo", &P::NoDontwatchVideo);
+    ZV_FIELDS(health, pc, player_trans, carCamera, broken_mirror, Car_pos, ui_nearMiss, LevelFailed,
+              Styloeffect, fade, controls, ad_crash, WatchVideoToRevive, sorryNoAds, coinLable, ad_coin,
+              adc_coin, truck1, truck2, truck3, camera_object);
+    ZV_HANDLERS(yeswatchVideo, NoDontwatchVideo);
 }
 
 ZV_STATICS(PlayerChecks, NearMissStatic, OverSpeedingTimeStatic, watched_count, Distance_traveled)

@@ -30,5 +30,5 @@ void PlayerHearts::update() {
 }
 
 ZV_COMPONENT(PlayerHearts) {
-    t.field("h1", &PlayerHearts::h1).field("h2", &PlayerHearts::h2).field("h3", &PlayerHearts::h3);
+    ZV_FIELDS(h1, h2, h3);
 }

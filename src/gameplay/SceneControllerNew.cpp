@@ -9,5 +9,5 @@ void SceneControllerNew::btn_restart() {
 }
 
 ZV_COMPONENT(SceneControllerNew) {
-    t.handler("btn_restart", &SceneControllerNew::btn_restart);
+    ZV_HANDLERS(btn_restart);
 }

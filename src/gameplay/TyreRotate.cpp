@@ -11,5 +11,5 @@ void TyreRotate::update() {
 }
 
 ZV_COMPONENT(TyreRotate) {
-    t.field("speed", &TyreRotate::speed).field("pc", &TyreRotate::pc);
+    ZV_FIELDS(speed, pc);
 }

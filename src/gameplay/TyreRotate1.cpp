@@ -9,5 +9,5 @@ void TyreRotate1::update() {
 }
 
 ZV_COMPONENT(TyreRotate1) {
-    t.field("speed", &TyreRotate1::speed);
+    ZV_FIELDS(speed);
 }

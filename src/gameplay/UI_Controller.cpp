@@ -4,10 +4,10 @@
 #include "gameplay/LevelManager.h"
 #include "platform/audio/audio.h"
 #include "platform/loop/time.h"
+#include "platform/object/statics.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
-#include "platform/object/statics.h"
 
 using zv::Prefs;
 
@@ -53,15 +53,8 @@ void UI_Controller::btn_next() {
 }
 
 ZV_COMPONENT(UI_Controller) {
-    t.field("PausePanel", &UI_Controller::PausePanel)
-        .field("lm", &UI_Controller::lm)
-        .field("TimeSetter", &UI_Controller::TimeSetter)
-        .field("Loadingmenu", &UI_Controller::Loadingmenu)
-        .handler("btn_pause", &UI_Controller::btn_pause)
-        .handler("btN_resume", &UI_Controller::btN_resume)
-        .handler("btn_restart", &UI_Controller::btn_restart)
-        .handler("btn_home", &UI_Controller::btn_home)
-        .handler("btn_next", &UI_Controller::btn_next);
+    ZV_FIELDS(PausePanel, lm, TimeSetter, Loadingmenu);
+    ZV_HANDLERS(btn_pause, btN_resume, btn_restart, btn_home, btn_next);
 }
 
 ZV_STATICS(UI_Controller, GamePaused, next_wala_kaam)

@@ -7,11 +7,11 @@
 #include "gameplay/vehicle_rules.h"
 #include "platform/input/input.h"
 #include "platform/loop/time.h"
+#include "platform/object/statics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/log.h"
 #include "platform/store/store.h"
 #include "presentation/CarCamera.h"
-#include "platform/object/statics.h"
 
 namespace {
 void setAll(const std::vector<zv::Ref<zv::Object>>& v, bool a) {
@@ -185,62 +185,15 @@ void playerControler::btn_horn_released() {
 }
 
 ZV_COMPONENT(playerControler) {
-    using P = playerControler;
-    t.field("playerBody", &P::playerBody)
-        .field("innerPlayer", &P::innerPlayer)
-        .field("innerPlayerBody", &P::innerPlayerBody)
-        .field("innerPlayerBodySteering", &P::innerPlayerBodySteering)
-        .field("speed", &P::speed)
-        .field("Maxspeed", &P::Maxspeed)
-        .field("Minspeed", &P::Minspeed)
-        .field("tilControlValue", &P::tilControlValue)
-        .field("booster", &P::booster)
-        .field("anim_blend", &P::anim_blend)
-        .field("anim_blendt1", &P::anim_blendt1)
-        .field("anim_blendt2", &P::anim_blendt2)
-        .field("anim_blendt3", &P::anim_blendt3)
-        .field("anim_blend2", &P::anim_blend2)
-        .field("accaratorDn", &P::accaratorDn)
-        .field("breakDn", &P::breakDn)
-        .field("tild", &P::tild)
-        .field("gameover", &P::gameover)
-        .field("acc_value", &P::acc_value)
-        .field("acceleration", &P::acceleration)
-        .field("deceleration", &P::deceleration)
-        .field("deceleration2", &P::deceleration2)
-        .field("max_left", &P::max_left)
-        .field("max_right", &P::max_right)
-        .field("yValue", &P::yValue)
-        .field("zValue", &P::zValue)
-        .field("ad_gear", &P::ad_gear)
-        .field("ad_exhaust", &P::ad_exhaust)
-        .field("HeadLight", &P::HeadLight)
-        .field("engineSound", &P::engineSound)
-        .field("AccelerometerUpdateInterval", &P::AccelerometerUpdateInterval)
-        .field("LowPassKernelWidthInSeconds", &P::LowPassKernelWidthInSeconds)
-        .field("gear", &P::gear)
-        .field("flag", &P::flag)
-        .field("tire_screech", &P::tire_screech)
-        .field("Gear_sound", &P::Gear_sound)
-        .field("Exhaust_sound", &P::Exhaust_sound)
-        .field("Exhaust_GO", &P::Exhaust_GO)
-        .field("skidmarks_obj1", &P::skidmarks_obj1)
-        .field("skidmarks_obj2", &P::skidmarks_obj2)
-        .field("skidmarks_new", &P::skidmarks_new)
-        .field("body_anim", &P::body_anim)
-        .field("current_car", &P::current_car)
-        .field("Back_lights", &P::Back_lights)
-        .field("police_lights", &P::police_lights)
-        .field("carCamera", &P::carCamera)
-        .field("ad_side_hit", &P::ad_side_hit)
-        .handler("btn_sensPlus", &P::btn_sensPlus)
-        .handler("btn_sensMinus", &P::btn_sensMinus)
-        .handler("YValueplus", &P::YValueplus)
-        .handler("YValueminus", &P::YValueminus)
-        .handler("ZValueplus", &P::ZValueplus)
-        .handler("ZValueminus", &P::ZValueminus)
-        .handler("btn_horn_pressed", &P::btn_horn_pressed)
-        .handler("btn_horn_released", &P::btn_horn_released);
+    ZV_FIELDS(playerBody, innerPlayer, innerPlayerBody, innerPlayerBodySteering, speed, Maxspeed, Minspeed,
+              tilControlValue, booster, anim_blend, anim_blendt1, anim_blendt2, anim_blendt3, anim_blend2,
+              accaratorDn, breakDn, tild, gameover, acc_value, acceleration, deceleration, deceleration2,
+              max_left, max_right, yValue, zValue, ad_gear, ad_exhaust, HeadLight, engineSound,
+              AccelerometerUpdateInterval, LowPassKernelWidthInSeconds, gear, flag, tire_screech, Gear_sound,
+              Exhaust_sound, Exhaust_GO, skidmarks_obj1, skidmarks_obj2, skidmarks_new, body_anim,
+              current_car, Back_lights, police_lights, carCamera, ad_side_hit);
+    ZV_HANDLERS(btn_sensPlus, btn_sensMinus, YValueplus, YValueminus, ZValueplus, ZValueminus,
+                btn_horn_pressed, btn_horn_released);
 }
 
 ZV_STATICS(playerControler, headlightsON, pc_speed)

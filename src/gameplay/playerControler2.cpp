@@ -8,11 +8,11 @@
 #include "gameplay/vehicle_rules.h"
 #include "platform/input/input.h"
 #include "platform/loop/time.h"
+#include "platform/object/statics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/log.h"
 #include "platform/store/store.h"
 #include "presentation/CarCamera.h"
-#include "platform/object/statics.h"
 
 namespace {
 constexpr vehicle::EngineTune kEngine = {{{0, 0, 0, 0},
@@ -140,36 +140,11 @@ void playerControler2::btn_horn_released() {
 }
 
 ZV_COMPONENT(playerControler2) {
-    using P = playerControler2;
-    t.field("playerBody", &P::playerBody)
-        .field("innerPlayer", &P::innerPlayer)
-        .field("speed", &P::speed)
-        .field("Maxspeed", &P::Maxspeed)
-        .field("Minspeed", &P::Minspeed)
-        .field("tilControlValue", &P::tilControlValue)
-        .field("booster", &P::booster)
-        .field("acceleration", &P::acceleration)
-        .field("deceleration", &P::deceleration)
-        .field("max_left", &P::max_left)
-        .field("max_right", &P::max_right)
-        .field("yValue", &P::yValue)
-        .field("zValue", &P::zValue)
-        .field("ad_gear", &P::ad_gear)
-        .field("ad_exhaust", &P::ad_exhaust)
-        .field("HeadLight", &P::HeadLight)
-        .field("engineSound", &P::engineSound)
-        .field("tire_screech", &P::tire_screech)
-        .field("Gear_sound", &P::Gear_sound)
-        .field("Exhaust_sound", &P::Exhaust_sound)
-        .field("Exhaust_GO", &P::Exhaust_GO)
-        .field("skidmarks_obj1", &P::skidmarks_obj1)
-        .field("skidmarks_obj2", &P::skidmarks_obj2)
-        .field("skidmarks_new", &P::skidmarks_new)
-        .field("body_anim", &P::body_anim)
-        .field("carCamera", &P::carCamera)
-        .field("speed_update", &P::speed_update)
-        .handler("btn_horn_pressed", &P::btn_horn_pressed)
-        .handler("btn_horn_released", &P::btn_horn_released);
+    ZV_FIELDS(playerBody, innerPlayer, speed, Maxspeed, Minspeed, tilControlValue, booster, acceleration,
+              deceleration, max_left, max_right, yValue, zValue, ad_gear, ad_exhaust, HeadLight, engineSound,
+              tire_screech, Gear_sound, Exhaust_sound, Exhaust_GO, skidmarks_obj1, skidmarks_obj2,
+              skidmarks_new, body_anim, carCamera, speed_update);
+    ZV_HANDLERS(btn_horn_pressed, btn_horn_released);
 }
 
 ZV_STATICS(playerControler2, headlightsON, pc_speed)

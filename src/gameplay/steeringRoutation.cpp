@@ -22,5 +22,5 @@ void steeringRoutation::steringRoutation() {
 }
 
 ZV_COMPONENT(steeringRoutation) {
-    t.field("referenceName", &steeringRoutation::referenceName);
+    ZV_FIELDS(referenceName);
 }

@@ -23,8 +23,6 @@ void tiltdropdown::arrowtrue() {
 }
 
 ZV_COMPONENT(tiltdropdown) {
-    t.field("buttonimage", &tiltdropdown::buttonimage)
-        .field("arrowimage", &tiltdropdown::arrowimage)
-        .handler("buttontrue", &tiltdropdown::buttontrue)
-        .handler("arrowtrue", &tiltdropdown::arrowtrue);
+    ZV_FIELDS(buttonimage, arrowimage);
+    ZV_HANDLERS(buttontrue, arrowtrue);
 }

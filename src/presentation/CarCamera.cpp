@@ -144,20 +144,7 @@ void CarCamera::lateUpdate() {
 }
 
 ZV_COMPONENT(CarCamera) {
-    t.field("cameraSwitchCount", &CarCamera::cameraSwitchCount)
-        .field("hoodCam", &CarCamera::hoodCam)
-        .field("tpsCam", &CarCamera::tpsCam)
-        .field("playerCar", &CarCamera::playerCar)
-        .field("gameover", &CarCamera::gameover)
-        .field("distance", &CarCamera::distance)
-        .field("height", &CarCamera::height)
-        .field("speed", &CarCamera::speed)
-        .field("mirrors", &CarCamera::mirrors)
-        .field("pc", &CarCamera::pc)
-        .field("DampingAngle", &CarCamera::DampingAngle)
-        .field("innerBody", &CarCamera::innerBody)
-        .field("SariBody", &CarCamera::SariBody)
-        .handler("ChangeCamera", &CarCamera::ChangeCamera)
-        .handler("btn_tpsRotationPlus", &CarCamera::btn_tpsRotationPlus)
-        .handler("btn_tpsRotationMinus", &CarCamera::btn_tpsRotationMinus);
+    ZV_FIELDS(cameraSwitchCount, hoodCam, tpsCam, playerCar, gameover, distance, height, speed, mirrors, pc,
+              DampingAngle, innerBody, SariBody);
+    ZV_HANDLERS(ChangeCamera, btn_tpsRotationPlus, btn_tpsRotationMinus);
 }

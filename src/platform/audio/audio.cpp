@@ -111,15 +111,8 @@ void AudioListener::onDisable() {
 }
 
 ZV_COMPONENT(AudioSource) {
-    t.field("clip", &AudioSource::clip)
-        .field("volume", &AudioSource::volume)
-        .field("pitch", &AudioSource::pitch)
-        .field("loop", &AudioSource::loop)
-        .field("mute", &AudioSource::mute)
-        .field("playOnAwake", &AudioSource::playOnAwake)
-        .field("spatialBlend", &AudioSource::spatialBlend)
-        .handler("Play", &AudioSource::play)
-        .handler("Stop", &AudioSource::stop);
+    ZV_FIELDS(clip, volume, pitch, loop, mute, playOnAwake, spatialBlend);
+    t.handler("Play", &AudioSource::play).handler("Stop", &AudioSource::stop);
 }
 
 ZV_COMPONENT(AudioListener) {}

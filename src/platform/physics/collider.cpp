@@ -71,10 +71,9 @@ Box worldBox(const Collider& c) {
 }  // namespace physics_detail
 
 ZV_COMPONENT(BoxCollider) {
-    t.field("center", &BoxCollider::center)
-        .field("size", &BoxCollider::size)
-        .field("isTrigger",
-               static_cast<bool BoxCollider::*>(&BoxCollider::isTrigger));  // declared in Collider
+    ZV_FIELDS(center, size);
+    t.field("isTrigger",
+            static_cast<bool BoxCollider::*>(&BoxCollider::isTrigger));  // declared in Collider
 }
 
 }  // namespace zv

@@ -217,13 +217,7 @@ struct FieldCodec<Freeze> {
 };
 
 ZV_COMPONENT(Rigidbody) {
-    t.field("mass", &Rigidbody::mass)
-        .field("drag", &Rigidbody::drag)
-        .field("angularDrag", &Rigidbody::angularDrag)
-        .field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
-        .field("isKinematic", &Rigidbody::isKinematic)
-        .field("useGravity", &Rigidbody::useGravity)
-        .field("constraints", &Rigidbody::constraints);
+    ZV_FIELDS(mass, drag, angularDrag, maxAngularVelocity, isKinematic, useGravity, constraints);
 }
 
 }  // namespace zv

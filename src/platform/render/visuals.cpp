@@ -94,39 +94,23 @@ struct FieldCodec<MeshKind> {
 };
 
 ZV_COMPONENT(MeshRenderer) {
-    t.field("mesh", &MeshRenderer::mesh)
-        .field("color", &MeshRenderer::color)
-        .field("emissive", &MeshRenderer::emissive);
+    ZV_FIELDS(mesh, color, emissive);
 }
 ZV_COMPONENT(Camera) {
-    t.field("fieldOfView", &Camera::fieldOfView)
-        .field("nearClip", &Camera::nearClip)
-        .field("farClip", &Camera::farClip)
-        .field("depth", &Camera::depth)
-        .field("background", &Camera::background);
+    ZV_FIELDS(fieldOfView, nearClip, farClip, depth, background);
 }
 ZV_COMPONENT(Light) {
-    t.field("lightType", &Light::type)
-        .field("color", &Light::color)
-        .field("intensity", &Light::intensity)
-        .field("range", &Light::range);
+    ZV_FIELDS(color, intensity, range);
+    t.field("lightType", &Light::type);
 }
 ZV_COMPONENT(Animator) {
-    t.field("speed", &Animator::speed);
+    ZV_FIELDS(speed);
 }
 ZV_COMPONENT(ParticleSystem) {
-    t.field("playOnAwake", &ParticleSystem::playOnAwake)
-        .field("color", &ParticleSystem::color)
-        .field("rate", &ParticleSystem::rate);
+    ZV_FIELDS(playOnAwake, color, rate);
 }
 ZV_COMPONENT(Environment) {
-    t.field("sky", &Environment::sky)
-        .field("fog", &Environment::fog)
-        .field("fogStart", &Environment::fogStart)
-        .field("fogEnd", &Environment::fogEnd)
-        .field("sunDirection", &Environment::sunDirection)
-        .field("sun", &Environment::sun)
-        .field("ambient", &Environment::ambient);
+    ZV_FIELDS(sky, fog, fogStart, fogEnd, sunDirection, sun, ambient);
 }
 
 }  // namespace zv

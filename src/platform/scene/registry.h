@@ -9,6 +9,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/object/foreach.h"
 #include "platform/object/object.h"
 
 namespace zv {
@@ -212,6 +213,7 @@ concept Printable = requires(const T& t) {
 template <class T>
 class TypeBuilder {
   public:
+    using Type = T;
     explicit TypeBuilder(ComponentType& t) : t_(t) {}
 
     template <class F>
@@ -274,8 +276,18 @@ bool registerType(const char* name, void (*describe)(TypeBuilder<T>&)) {
 }  // namespace zv
 
 // Registers a component type under its class name; the block that follows lists fields and handlers:
-//   ZV_COMPONENT(LevelManager) { t.field("currentLevel", &LevelManager::currentLevel); }
+//   ZV_COMPONENT(LevelManager) {
+//       ZV_FIELDS(currentLevel, distanceToTravel);  // scene name = member name
+//       ZV_HANDLERS(btn_restart);
+//       t.field("value", &Slider::initialValue);  // only where the scene's name differs
+//   }
 #define ZV_COMPONENT(T)                                                                               \
     static void zvDescribe_##T(::zv::TypeBuilder<T>& t);                                              \
     [[maybe_unused]] static const bool zvRegistered_##T = ::zv::registerType<T>(#T, &zvDescribe_##T); \
     static void zvDescribe_##T([[maybe_unused]] ::zv::TypeBuilder<T>& t)
+
+#define ZV_FIELD_ONE(_, f) t.field(#f, &std::remove_reference_t<decltype(t)>::Type::f);
+#define ZV_HANDLER_ONE(_, f) t.handler(#f, &std::remove_reference_t<decltype(t)>::Type::f);
+// Fields and handlers whose scene name is the member's own name, one list each.
+#define ZV_FIELDS(...) ZV_FOR_EACH(ZV_FIELD_ONE, _, __VA_ARGS__) static_assert(true)
+#define ZV_HANDLERS(...) ZV_FOR_EACH(ZV_HANDLER_ONE, _, __VA_ARGS__) static_assert(true)

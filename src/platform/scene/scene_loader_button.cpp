@@ -10,7 +10,8 @@ void SceneLoader::Load() {
 }
 
 ZV_COMPONENT(SceneLoader) {
-    t.field("scene", &SceneLoader::scene).handler("Load", &SceneLoader::Load);
+    ZV_FIELDS(scene);
+    ZV_HANDLERS(Load);
 }
 
 }  // namespace zv

@@ -111,17 +111,10 @@ void Button::update() {
 }
 
 ZV_COMPONENT(Button) {
-    t.field("onClick", &Button::onClick)
-        .field("onDown", &Button::onDown)
-        .field("onUp", &Button::onUp)
-        .field("interactable", &Button::interactable)
-        .field("control", &Button::control);
+    ZV_FIELDS(onClick, onDown, onUp, interactable, control);
 }
 ZV_COMPONENT(Text) {
-    t.field("text", &Text::text)
-        .field("size", &Text::size)
-        .field("color", &Text::color)
-        .field("alignment", &Text::alignment);
+    ZV_FIELDS(text, size, color, alignment);
 }
 void Slider::setValue(float v) {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
@@ -191,27 +184,21 @@ void PanelMotion::setCanvasInput(bool on) {
 }
 
 ZV_COMPONENT(Image) {
-    t.field("color", &Image::color).field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount);
+    ZV_FIELDS(color, sprite, fillAmount);
 }
 ZV_COMPONENT(Slider) {
-    t.field("minValue", &Slider::minValue)
-        .field("maxValue", &Slider::maxValue)
-        .field("wholeNumbers", &Slider::wholeNumbers)
-        .field("interactable", &Slider::interactable)
-        .field("value", &Slider::initialValue)
-        .field("onValueChanged", &Slider::onValueChanged);
+    ZV_FIELDS(minValue, maxValue, wholeNumbers, interactable, onValueChanged);
+    t.field("value", &Slider::initialValue);
 }
 ZV_COMPONENT(PanelMotion) {
-    t.field("offset", &PanelMotion::offset)
-        .field("duration", &PanelMotion::duration)
-        .field("automatic", &PanelMotion::automatic)
-        .handler("MoveIn", &PanelMotion::moveIn)
+    ZV_FIELDS(offset, duration, automatic);
+    t.handler("MoveIn", &PanelMotion::moveIn)
         .handler("MoveOut", &PanelMotion::moveOut)
         .handler("SetAllButtons", &PanelMotion::allButtons)
         .handler("SetCanvasInput", &PanelMotion::canvasInput);
 }
 ZV_COMPONENT(Canvas) {
-    t.field("inputEnabled", &Canvas::inputEnabled).field("sortOrder", &Canvas::sortOrder);
+    ZV_FIELDS(inputEnabled, sortOrder);
 }
 
 }  // namespace zv

@@ -46,7 +46,8 @@ void BM_DrivingSceneFrame(benchmark::State& state) {
     o.headless = true;
     o.scene = "Stage_1";
     o.dataDir = dir.string();
-    o.prefs = {{"selectedMode", "1"}, {"selectedLevel", "1"}};  // infinite: the run never completes
+    // Infinite mode: the run never completes.
+    o.prefs = {{"selectedMode", zv::KeyType::Int, 1}, {"selectedLevel", zv::KeyType::Int, 1}};
     {
         zv::GameApp app;
         std::string err;

@@ -10,9 +10,22 @@
 #include "platform/object/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/simulated_ads.h"
+#include "platform/store/keys.h"
 #include "platform/store/store.h"
 
 namespace zv {
+
+// A --pref KEY=VALUE, typed by the key's declaration (or its int:/float:/text: prefix).
+struct PrefValue {
+    std::string key;
+    KeyType type = KeyType::Int;
+    int i = 0;
+    float f = 0;
+    std::string s;
+};
+bool parseIndex(const std::string& s, int& out);
+bool parsePref(const std::string& key, std::string value, PrefValue& out, std::string& err);
+void applyPref(Store& s, const PrefValue& p);
 
 struct AppOptions {
     bool headless = false;
@@ -26,8 +39,7 @@ struct AppOptions {
     std::string dataDir;
     std::string inputFile;
     std::string contentDir;
-    std::vector<std::pair<std::string, std::string>>
-        prefs;  // --pref KEY=VALUE, written before the first scene
+    std::vector<PrefValue> prefs;  // written before the first scene
     std::vector<std::string> watches;
     std::string ads = "fill";
     int windowW = 1280, windowH = 720;

@@ -2,11 +2,12 @@
 
 #include "platform/object/statics.h"
 
+#include "core/SaveKeys.h"
 #include "platform/loop/time.h"
 #include "platform/scene/registry.h"
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
-#include "platform/store/store.h"
+#include "platform/store/prefs.h"
 
 using zv::Prefs;
 
@@ -98,7 +99,7 @@ void AdsManager::ShowInterstitial() {
 }
 
 void AdsManager::ShowRewardBasedVideo(int rewardType) {
-    Prefs::SetInt("rewardType", rewardType);
+    Prefs::SetInt(Key::rewardType, rewardType);
     if (!rewardBasedVideo) rewardBasedVideo = &zv::adNetwork().rewardedVideo();
     if (rewardBasedVideo->isLoaded()) {
         rewardBasedVideo->show();
@@ -111,20 +112,20 @@ void AdsManager::ShowRewardBasedVideo(int rewardType) {
 }
 
 void AdsManager::GiveRewardsMine() {
-    switch (Prefs::GetInt("rewardType", 0)) {
+    switch (Prefs::GetInt(Key::rewardType, 0)) {
         case 0:
-            Prefs::SetInt("Cash", Prefs::GetInt("Cash") + 100);
+            Prefs::SetInt(Key::Cash, Prefs::GetInt(Key::Cash) + 100);
             break;
         case 1:
-            Prefs::SetInt("Modelock1", 1);
+            Prefs::SetInt(Key::Modelock1, 1);
             zv::Analytics::event("infinitemodeunlock");
             break;
         case 2:
-            Prefs::SetInt("Modelock2", 1);
+            Prefs::SetInt(Key::Modelock2, 1);
             zv::Analytics::event("freeridemodeunlock");
             break;
         case 3:
-            Prefs::SetInt("Player_health", 1);
+            Prefs::SetInt(Key::Player_health, 1);
             break;
         default:
             break;

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "combat/FireChecker.h"
+#include "core/SaveKeys.h"
 #include "gameplay/PlayerChecks.h"
 #include "gameplay/UI_Controller.h"
 #include "platform/object/statics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
-#include "platform/store/store.h"
+#include "platform/store/prefs.h"
 
 using zv::Prefs;
 
@@ -29,11 +30,11 @@ void LevelManager::awake() {
 void LevelManager::start() {
     zv::setActive(ad_player, true);
     once = false;
-    zv::Analytics::levelStart(Prefs::GetInt("selectedLevel"));
+    zv::Analytics::levelStart(Prefs::GetInt(Key::selectedLevel));
     UI_Controller::GamePaused = false;
-    zv::AudioListener::setVolume(Prefs::GetFloat("CurVolALL"));
-    if (Prefs::GetInt("selectedMode") == 0) {
-        currentLevel = Prefs::GetInt("selectedLevel");
+    zv::AudioListener::setVolume(Prefs::GetFloat(Key::CurVolALL));
+    if (Prefs::GetInt(Key::selectedMode) == 0) {
+        currentLevel = Prefs::GetInt(Key::selectedLevel);
         distanceTraveld = 0;
         if (int goal = goalForLevel(currentLevel); goal >= 0) distanceToTravel = goal;
     }
@@ -43,7 +44,7 @@ void LevelManager::start() {
 
 void LevelManager::update() {
     // Tested against last frame's distance, so completion starts the frame after the goal is reached.
-    if (Prefs::GetInt("selectedMode") == 0 && hogya && distanceTraveld >= distanceToTravel && !once) {
+    if (Prefs::GetInt(Key::selectedMode) == 0 && hogya && distanceTraveld >= distanceToTravel && !once) {
         startSequence(lol());
         once = true;
     }
@@ -64,16 +65,16 @@ zv::Seq LevelManager::lol() {
     zv::setEnabled(ad_compelte, true);
     zv::setActive(Controls, false);
     co_await zv::wait(3);
-    int unlocked = Prefs::GetInt("LevelsUnlocked");
+    int unlocked = Prefs::GetInt(Key::LevelsUnlocked);
     zv::log(std::to_string(unlocked) + "<" + std::to_string(currentLevel));
-    if (unlocked < currentLevel) Prefs::SetInt("LevelsUnlocked", unlocked + 1);
+    if (unlocked < currentLevel) Prefs::SetInt(Key::LevelsUnlocked, unlocked + 1);
     if (fade) {
         fade->FadeIn();
         fade->FadeOut();
     }
     zv::setActive(ad_player, false);
     UI_Controller::GamePaused = true;
-    zv::Analytics::levelComplete(Prefs::GetInt("selectedLevel"));
+    zv::Analytics::levelComplete(Prefs::GetInt(Key::selectedLevel));
     zv::setActive(levelCompleted, true);
     zv::setActive(Fireworks, true);
     stopAllSequences();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/SaveKeys.h"
+#include "core/Tags.h"
 #include "economy/AdsManager.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/My_Constants.h"
@@ -11,14 +13,14 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/log.h"
-#include "platform/store/store.h"
+#include "platform/store/prefs.h"
 #include "presentation/CarCamera.h"
 
 void PlayerChecks::start() {
     lastPosition = transform().position();
-    health = zv::Prefs::GetInt("selectedMode") == 2 ? 10000 : 1;
+    health = zv::Prefs::GetInt(Key::selectedMode) == 2 ? 10000 : 1;
     zv::Time::setTimeScale(1);
-    zv::AudioListener::setVolume(zv::Prefs::GetFloat("CurVolALL"));
+    zv::AudioListener::setVolume(zv::Prefs::GetFloat(Key::CurVolALL));
     NearMissStatic = 0;
     OverSpeedingTimeStatic = 0;
     watched_count = 0;
@@ -82,7 +84,7 @@ void PlayerChecks::CheckNearMiss() {
 
     zv::RaycastHit hit;
     if (zv::Physics::raycast(o, origin->transform().forward(), 80, hit) && hit.collider &&
-        hit.collider->object().compareTag("mine") && playerControler::headlightsON) {
+        hit.collider->object().compareTag(Tag::mine) && playerControler::headlightsON) {
         zv::log("called");
         if (zv::Transform* parent = hit.collider->object().transform().parent())
             parent->object().sendMessage("ChangeLines");
@@ -98,7 +100,7 @@ void PlayerChecks::nearMissSide(zv::Vec3 origin, zv::Vec3 dir, std::optional<std
         return;
     }
     zv::Object& other = hit.collider->object();
-    if (other.compareTag("mine") || other.compareTag("enemy")) remembered = other.name();
+    if (other.compareTag(Tag::mine) || other.compareTag(Tag::enemy)) remembered = other.name();
 }
 
 void PlayerChecks::countNearMiss() {
@@ -117,7 +119,7 @@ zv::Seq PlayerChecks::NearMisscall() {
 
 void PlayerChecks::onCollisionEnter(zv::Collision& c) {
     // A scrape that ends in contact is no near miss.
-    auto hazard = [](zv::Object* o) { return o && (o->compareTag("enemy") || o->compareTag("mine")); };
+    auto hazard = [](zv::Object* o) { return o && (o->compareTag(Tag::enemy) || o->compareTag(Tag::mine)); };
     if (hazard(c.collider ? &c.collider->object() : nullptr) || hazard(c.object)) {
         currentTrafficCarNameLeft.reset();
         currentTrafficCarNameRight.reset();
@@ -126,11 +128,11 @@ void PlayerChecks::onCollisionEnter(zv::Collision& c) {
 
 void PlayerChecks::onTriggerEnter(zv::Collider& other) {
     zv::Object& o = other.object();
-    if (o.compareTag("coin")) {
+    if (o.compareTag(Tag::coin)) {
         pickCoin(o);
         return;
     }
-    if (!o.compareTag("mine")) return;
+    if (!o.compareTag(Tag::mine)) return;
     if (!pc || pc->speed <= 25 || LevelManager::levelCompletednow) return;  // ignored entirely
     crash(o);
 }
@@ -264,8 +266,8 @@ void PlayerChecks::yeswatchVideo() {
 
 zv::Seq PlayerChecks::Delayandcheck() {
     co_await zv::wait(1);
-    if (zv::Prefs::GetInt("Player_health") != 1) co_return;  // the offer's timeout decides
-    zv::Prefs::SetInt("Player_health", 0);
+    if (zv::Prefs::GetInt(Key::Player_health) != 1) co_return;  // the offer's timeout decides
+    zv::Prefs::SetInt(Key::Player_health, 0);
     gameover = false;
     jaja = false;
     zv::setEnabled(pc, true);

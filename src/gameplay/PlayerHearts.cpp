@@ -1,5 +1,6 @@
 #include "gameplay/PlayerHearts.h"
 
+#include "core/Tags.h"
 #include "gameplay/PlayerChecks.h"
 #include "platform/scene/registry.h"
 
@@ -12,7 +13,7 @@ void PlayerHearts::start() {
 
 zv::Seq PlayerHearts::hehe() {
     co_await zv::wait(0.2f);
-    Player = zv::findWithTag("Player_rcc");
+    Player = zv::findWithTag(Tag::Player_rcc);
     chalja = true;
 }
 

@@ -1,5 +1,6 @@
 #include "gameplay/UI_Controller.h"
 
+#include "core/SaveKeys.h"
 #include "economy/AdsManager.h"
 #include "gameplay/LevelManager.h"
 #include "platform/audio/audio.h"
@@ -7,7 +8,7 @@
 #include "platform/object/statics.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/store/store.h"
+#include "platform/store/prefs.h"
 
 using zv::Prefs;
 
@@ -24,7 +25,7 @@ void UI_Controller::btn_pause() {
 }
 
 void UI_Controller::btN_resume() {
-    zv::AudioListener::setVolume(Prefs::GetFloat("CurVolALL"));
+    zv::AudioListener::setVolume(Prefs::GetFloat(Key::CurVolALL));
     zv::setActive(PausePanel, false);
     zv::Time::setTimeScale(1);
     GamePaused = false;
@@ -34,14 +35,14 @@ void UI_Controller::btn_restart() {
     if (lm) lm->shoga();
     AdsManager::Instance()->ShowInterstitial();
     zv::setActive(Loadingmenu, true);
-    zv::AudioListener::setVolume(Prefs::GetFloat("CurVolALL"));
+    zv::AudioListener::setVolume(Prefs::GetFloat(Key::CurVolALL));
     zv::SceneManager& s = zv::SceneManager::current();
     s.loadScene(s.activeIndex());
 }
 
 void UI_Controller::btn_home() {
     zv::setActive(Loadingmenu, true);
-    zv::AudioListener::setVolume(Prefs::GetFloat("CurVolALL"));
+    zv::AudioListener::setVolume(Prefs::GetFloat(Key::CurVolALL));
     zv::SceneManager::current().loadScene(0);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/SaveKeys.h"
 #include "gameplay/UI_Controller.h"
 #include "gameplay/vehicle_rules.h"
 #include "platform/input/input.h"
@@ -10,7 +11,7 @@
 #include "platform/object/statics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/log.h"
-#include "platform/store/store.h"
+#include "platform/store/prefs.h"
 #include "presentation/CarCamera.h"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr vehicle::EngineTune kEngine = {{{0, 0, 0, 0},
 }  // namespace
 
 void playerControler::awake() {
-    current_car = vehicle::selectedVehicle(zv::Prefs::GetInt("SelectedPlayerCarIndex"), innerPlayer.size(),
+    current_car = vehicle::selectedVehicle(zv::Prefs::GetInt(Key::SelectedPlayerCarIndex), innerPlayer.size(),
                                            "playerControler");
     ad = getComponent<zv::AudioSource>();
     setIndex(innerPlayer, current_car, true);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/SaveKeys.h"
 #include "gameplay/UI_Controller.h"
 #include "gameplay/vehicle_rules.h"
 #include "platform/input/input.h"
@@ -11,7 +12,7 @@
 #include "platform/object/statics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/log.h"
-#include "platform/store/store.h"
+#include "platform/store/prefs.h"
 #include "presentation/CarCamera.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr vehicle::EngineTune kEngine = {{{0, 0, 0, 0},
 }  // namespace
 
 void playerControler2::awake() {
-    int stored = zv::Prefs::GetInt("SelectedPlayerCarIndex");
+    int stored = zv::Prefs::GetInt(Key::SelectedPlayerCarIndex);
     zv::log("Car is " + std::to_string(stored));
     current_car = vehicle::selectedVehicle(stored, innerPlayer.size(), "playerControler2");
     ad = getComponent<zv::AudioSource>();

@@ -1,10 +1,11 @@
 #include "gameplay/tiltdropdown.h"
 
+#include "core/SaveKeys.h"
 #include "platform/scene/registry.h"
-#include "platform/store/store.h"
+#include "platform/store/prefs.h"
 
 void tiltdropdown::start() {
-    if (zv::Prefs::GetInt("control") == 1)
+    if (zv::Prefs::GetInt(Key::control) == 1)
         buttontrue();
     else
         arrowtrue();
@@ -13,13 +14,13 @@ void tiltdropdown::start() {
 void tiltdropdown::buttontrue() {
     zv::setActive(buttonimage, true);
     zv::setActive(arrowimage, false);
-    zv::Prefs::SetInt("control", 1);
+    zv::Prefs::SetInt(Key::control, 1);
 }
 
 void tiltdropdown::arrowtrue() {
     zv::setActive(arrowimage, true);
     zv::setActive(buttonimage, false);
-    zv::Prefs::SetInt("control", 2);
+    zv::Prefs::SetInt(Key::control, 2);
 }
 
 ZV_COMPONENT(tiltdropdown) {

@@ -39,10 +39,14 @@ class GameRun : public ::testing::Test {
         o.headless = true;
         o.scene = "Stage_1";
         o.dataDir = dir.string();
-        o.prefs = std::move(prefs);
         o.ads = ads;
         app = std::make_unique<GameApp>();
         std::string err;
+        for (auto& [k, v] : prefs) {
+            PrefValue p;
+            ASSERT_TRUE(parsePref(k, v, p, err)) << err;
+            o.prefs.push_back(std::move(p));
+        }
         ASSERT_TRUE(app->boot(o, err)) << err;
         app->setInputSource(&held);
     }

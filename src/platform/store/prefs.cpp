@@ -1,6 +1,7 @@
 #include <cassert>
 
 #include "platform/object/engine.h"
+#include "platform/store/prefs.h"
 #include "platform/store/store.h"
 
 namespace zv {

@@ -46,18 +46,4 @@ std::unique_ptr<Store> makeMemoryStore();
 // `path + ".corrupt-<n>"`, one log line says so, and the store starts empty.
 std::unique_ptr<Store> openSqliteStore(const std::string& path);
 
-// The game's facade over the engine's store (the saved-progress keys).
-class Prefs {
-  public:
-    static bool HasKey(std::string_view key);
-    static int GetInt(std::string_view key, int def = 0);
-    static void SetInt(std::string_view key, int v);
-    static float GetFloat(std::string_view key, float def = 0.0f);
-    static void SetFloat(std::string_view key, float v);
-    static std::string GetString(std::string_view key, std::string_view def = {});
-    static void SetString(std::string_view key, std::string_view v);
-    static void DeleteAll();
-    static void Save();
-};
-
 }  // namespace zv

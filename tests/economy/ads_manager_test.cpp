@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "common/fixture.h"
+#include "core/SaveKeys.h"
 #include "economy/AdsManager.h"
 #include "economy/InitializeAdsManager.h"
 #include "platform/services/analytics.h"
@@ -54,11 +55,11 @@ TEST_F(Ads, RewardTypeIsStoredBeforeTheShowEvenWithNothingLoaded) {
     AdsManager* m = boot();
     frame(60);
     m->ShowRewardBasedVideo(3);
-    EXPECT_EQ(store->getInt("rewardType"), 3);
+    EXPECT_EQ(store->getInt(Key::rewardType.name), 3);
     EXPECT_TRUE(Log::contains("Reward based video ad is not ready yet"));
     EXPECT_TRUE(Log::contains("HandleRewardBasedVideoFailedToLoad event received with message: No fill"));
     frame(120);
-    EXPECT_EQ(store->getInt("Player_health"), 0) << "nothing is granted";
+    EXPECT_EQ(store->getInt(Key::Player_health.name), 0) << "nothing is granted";
 }
 
 TEST_F(Ads, AWatchedVideoGrantsTheStoredRewardFromTheFrameLoop) {
@@ -66,20 +67,20 @@ TEST_F(Ads, AWatchedVideoGrantsTheStoredRewardFromTheFrameLoop) {
     AdsManager* m = boot();
     frame(70);  // loaded, and the availability check has run
     ASSERT_TRUE(m->RewardIsAwailable);
-    store->setInt("Cash", 50);
+    store->setInt(Key::Cash.name, 50);
     m->ShowRewardBasedVideo(0);
     EXPECT_FALSE(m->RewardIsAwailable);
     // The game stands under the video; the network counts it down on its own.
     for (int i = 0; i < 300; ++i)
         net->tick(1.0 / 60.0);
     EXPECT_TRUE(AdsManager::callbackCalled) << "raised on the network's thread";
-    EXPECT_EQ(store->getInt("Cash"), 50) << "not granted inside the event";
+    EXPECT_EQ(store->getInt(Key::Cash.name), 50) << "not granted inside the event";
     int n = 0;
-    while (store->getInt("Cash") == 50 && n < 200) {
+    while (store->getInt(Key::Cash.name) == 50 && n < 200) {
         frame();
         ++n;
     }
-    EXPECT_EQ(store->getInt("Cash"), 150);
+    EXPECT_EQ(store->getInt(Key::Cash.name), 150);
     EXPECT_LE(n, 62) << "granted at most updateFrequency after the event";
     EXPECT_TRUE(Log::contains("HandleRewardBasedVideoClosed event received"));
 }
@@ -93,13 +94,13 @@ TEST_F(Ads, WhilePausedTheRewardArrivesOnTheNextFrame) {
         net->tick(1.0 / 60.0);
     Time::setTimeScale(0);
     frame();
-    EXPECT_EQ(store->getInt("Player_health"), 1);
+    EXPECT_EQ(store->getInt(Key::Player_health.name), 1);
 }
 
 TEST_F(Ads, TwoRewardEventsBeforeADispatchGiveOneGrant) {
     network(AdFill::Fill);
     boot();
-    store->setInt("rewardType", 0);
+    store->setInt(Key::rewardType.name, 0);
     // Two rewards land from another thread before the frame loop looks.
     std::thread a([] { AdsManager::Instance()->HandleRewardBasedVideoRewarded(Reward{}); });
     a.join();
@@ -107,7 +108,7 @@ TEST_F(Ads, TwoRewardEventsBeforeADispatchGiveOneGrant) {
     b.join();
     Time::setTimeScale(0);
     frame(3);
-    EXPECT_EQ(store->getInt("Cash"), 100);
+    EXPECT_EQ(store->getInt(Key::Cash.name), 100);
 }
 
 struct RewardCase {
@@ -120,7 +121,7 @@ class RewardTypes : public Ads, public ::testing::WithParamInterface<RewardCase>
 TEST_P(RewardTypes, EachTypeWritesItsKeyAndModeUnlocksReportEveryTime) {
     network(AdFill::Fill);
     AdsManager* m = boot();
-    store->setInt("rewardType", GetParam().type);
+    store->setInt(Key::rewardType.name, GetParam().type);
     store->setInt(GetParam().key, 1);
     int events = Analytics::count();
     m->GiveRewardsMine();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/fixture.h"
+#include "core/SaveKeys.h"
 #include "economy/AdsManager.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/PlayerChecks.h"
@@ -51,16 +52,14 @@ struct CountingNetwork : AdNetwork {
 
 class LevelRun : public test::EngineFixture {
   protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-    }
+    void SetUp() override { EngineFixture::SetUp(); }
     void TearDown() override {
         EngineFixture::TearDown();  // the ads manager goes before the network it holds on to
         setAdNetwork(nullptr);
     }
     void start(int mode, int level) {
-        store->setInt("selectedMode", mode);
-        store->setInt("selectedLevel", level);
+        store->setInt(Key::selectedMode.name, mode);
+        store->setInt(Key::selectedLevel.name, level);
         loadGameScene("Stage_1");
         frames(1);
         lm = findObjectOfType<LevelManager>();
@@ -127,7 +126,7 @@ TEST_F(LevelRun, CareerLevelOneWithTheAcceleratorHeld) {
     EXPECT_TRUE(done->activeSelf());
     EXPECT_TRUE(UI_Controller::GamePaused);
     EXPECT_TRUE(LevelManager::levelCompletednow);
-    EXPECT_EQ(store->getInt("LevelsUnlocked"), 1);
+    EXPECT_EQ(store->getInt(Key::LevelsUnlocked.name), 1);
     EXPECT_TRUE(Log::contains("0<1"));
     EXPECT_FALSE(findByPath("Canvas/Controls")->activeSelf());
 }
@@ -139,11 +138,11 @@ class Unlocks : public LevelRun, public ::testing::WithParamInterface<UnlockCase
 
 TEST_P(Unlocks, ACompletedLevelRaisesLevelsUnlockedByOneWhenBelowIt) {
     const auto& c = GetParam();
-    store->setInt("LevelsUnlocked", c.before);
+    store->setInt(Key::LevelsUnlocked.name, c.before);
     start(0, c.level);
     driveTo(static_cast<float>(lm->distanceToTravel + 10));
     frames(200);
-    EXPECT_EQ(store->getInt("LevelsUnlocked"), c.after);
+    EXPECT_EQ(store->getInt(Key::LevelsUnlocked.name), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Unlocks,
@@ -161,7 +160,7 @@ TEST_F(LevelRun, OtherModesNeverCompleteButStillPlaceTheLine) {
 }
 
 TEST_F(LevelRun, PauseMutesAndFreezesResumeRestoresTheStoredVolume) {
-    store->setFloat("CurVolALL", 0.7f);
+    store->setFloat(Key::CurVolALL.name, 0.7f);
     start(0, 1);
     EXPECT_FLOAT_EQ(AudioListener::volume(), 0.7f);
     AudioListener::setVolume(0.3f);

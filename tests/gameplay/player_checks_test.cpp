@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/game_run.h"
+#include "core/SaveKeys.h"
 #include "gameplay/PlayerChecks.h"
 #include "gameplay/UI_Controller.h"
 #include "gameplay/playerControler.h"
@@ -116,7 +117,7 @@ TEST_F(PlayerStatus, WatchingRevivesOnceAndASecondWreckFailsFrozen) {
     }
     ASSERT_TRUE(pc->enabled()) << "revived";
     EXPECT_EQ(PlayerChecks::watched_count, 1);
-    EXPECT_EQ(app->store().getInt("Player_health"), 0) << "the revive consumes the reward";
+    EXPECT_EQ(app->store().getInt(Key::Player_health.name), 0) << "the revive consumes the reward";
     frames(120);
     EXPECT_FALSE(active("Canvas/LevelFailed")) << "the offer's timeout does not fail a revived run";
     ASSERT_GT(crashAhead(), 0);

@@ -4,9 +4,9 @@
 #include "gameplay/UI_Controller.h"
 #include "gameplay/playerControler.h"
 #include "gameplay/playerControler2.h"
-#include "platform/ui/widgets.h"
 #include "platform/audio/audio.h"
 #include "platform/render/visuals.h"
+#include "platform/ui/widgets.h"
 
 using namespace zv;
 
@@ -155,7 +155,8 @@ TEST_F(PlayerControler2, HoldingTheBrakeKeepsTheSpeedAndTheTextShowsTwiceIt) {
     pc->breakDn = true;
     frames(10);
     EXPECT_FLOAT_EQ(pc->speed, s) << "this variant only slows while coasting";
-    EXPECT_EQ(findByPath("Label")->getComponent<Text>()->text, "speed : 79.8") << "39.9 after the first coasting frame";
+    EXPECT_EQ(findByPath("Label")->getComponent<Text>()->text, "speed : 79.8")
+        << "39.9 after the first coasting frame";
     pc->breakDn = false;
     frames(10);
     EXPECT_NEAR(pc->speed, s - 1, 1e-3);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "common/fixture.h"
+#include "core/SaveKeys.h"
 #include "gameplay/UI_Controller.h"
 #include "platform/desktop/desktop.h"
 #include "platform/render/visuals.h"
@@ -100,8 +101,8 @@ class DesktopSmoke : public WindowFixture {
     void SetUp() override {
         WindowFixture::SetUp();
         if (IsSkipped()) return;
-        store->setInt("selectedMode", 0);
-        store->setInt("selectedLevel", 1);
+        store->setInt(Key::selectedMode.name, 0);
+        store->setInt(Key::selectedLevel.name, 1);
         loadGameScene("Stage_1");
         UI_Controller::GamePaused = false;
     }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/fixture.h"
+#include "core/SaveKeys.h"
 #include "gameplay/PlayerChecks.h"
 #include "platform/object/state_hash.h"
 #include "platform/object/statics.h"
@@ -17,7 +18,7 @@ TEST_F(StateHash, ChangesWithEveryPartOfTheWorldItCovers) {
     build(R"({"objects": [
         {"name": "Car", "position": [1, 0, 5], "components": [{"type": "Rigidbody", "useGravity": false}]},
         {"name": "Sign", "position": [4, 0, 0]}]})");
-    store->setInt("Cash", 10);
+    store->setInt(Key::Cash.name, 10);
     Object* car = findByPath("Car");
     Object* sign = findByPath("Sign");
     auto* rb = car->getComponent<Rigidbody>();
@@ -48,8 +49,10 @@ TEST_F(StateHash, ChangesWithEveryPartOfTheWorldItCovers) {
              rb->setVelocity({0, 0, 0});
          }},
         {"an active flag", [&] { sign->setActive(false); }, [&] { sign->setActive(true); }},
-        {"a stored value", [&] { store->setInt("Cash", 11); }, [&] { store->setInt("Cash", 10); }},
-        {"a stored type", [&] { store->setFloat("Cash", 10); }, [&] { store->setInt("Cash", 10); }},
+        {"a stored value", [&] { store->setInt(Key::Cash.name, 11); },
+         [&] { store->setInt(Key::Cash.name, 10); }},
+        {"a stored type", [&] { store->setFloat(Key::Cash.name, 10); },
+         [&] { store->setInt(Key::Cash.name, 10); }},
         {"a static", [&] { PlayerChecks::NearMissStatic = 3; }, [&] { PlayerChecks::NearMissStatic = 0; }},
     };
     const uint64_t base = worldStateHash(*engine);

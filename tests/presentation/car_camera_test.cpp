@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/game_run.h"
+#include "core/SaveKeys.h"
 #include "gameplay/TyreRotate.h"
 #include "gameplay/UI_Controller.h"
 #include "gameplay/tiltdropdown.h"
@@ -109,7 +110,7 @@ TEST(ControlStyle, AnyStoredValueButOneBecomesTwo) {
     engine.setStore(store.get());
     const std::pair<int, int> cases[] = {{1, 1}, {0, 2}, {2, 2}, {7, 2}, {-1, 2}};
     for (auto [stored, after] : cases) {
-        store->setInt("control", stored);
+        store->setInt(Key::control.name, stored);
         Object* o = Object::create("dropdown");
         auto* d = o->addComponent<tiltdropdown>();
         Object* b = Object::create("button");
@@ -117,7 +118,7 @@ TEST(ControlStyle, AnyStoredValueButOneBecomesTwo) {
         d->buttonimage = b;
         d->arrowimage = a;
         engine.frame(1.0 / 60);
-        EXPECT_EQ(store->getInt("control"), after) << stored;
+        EXPECT_EQ(store->getInt(Key::control.name), after) << stored;
         EXPECT_EQ(b->activeSelf(), after == 1);
         EXPECT_EQ(a->activeSelf(), after == 2);
         destroy(o);

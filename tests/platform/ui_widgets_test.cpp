@@ -71,6 +71,43 @@ TEST_F(UiWidgets, APointerDragsASliderAlongItsRectUntilReleased) {
     EXPECT_FLOAT_EQ(slider->value(), 75) << "a press off the slider";
 }
 
+// Menu rules raise clicks on buttons of hidden panels: code runs the bindings whatever the state, while a
+// pointer (or a scripted press) only reaches a button that is shown and interactable.
+TEST_F(UiWidgets, ClicksFromCodeRunTheBindingsWhateverTheStatePointersDoNot) {
+    build(R"({"objects": [
+        {"name": "Speaker", "components": [{"type": "AudioSource", "playOnAwake": false, "clip": "click"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+          {"name": "Panel", "children": [
+            {"name": "Go", "position": [640, 360, 0], "scale": [200, 80, 1],
+             "components": [{"type": "Button", "onClick": [{"target": {"ref": "Speaker"},
+                             "component": "AudioSource", "method": "Play"}]}]}]}]}]})");
+    frames(1);
+    auto* go = findByPath("Canvas/Panel/Go")->getComponent<Button>();
+    auto* speaker = findByPath("Speaker")->getComponent<AudioSource>();
+    Object* panel = findByPath("Canvas/Panel");
+    struct Row {
+        const char* state;
+        bool panelActive, interactable;
+    };
+    for (Row r :
+         {Row{"shown", true, true}, Row{"panel hidden", false, true}, Row{"not interactable", true, false}}) {
+        panel->setActive(r.panelActive);
+        go->interactable = r.interactable;
+        const bool reachable = r.panelActive && r.interactable;
+        speaker->stop();
+        UiLayout l;
+        UiPointer p;
+        p.click({640, 360}, l);
+        EXPECT_EQ(speaker->isPlaying(), reachable) << r.state << ": a pointer click";
+        speaker->stop();
+        go->press();
+        EXPECT_EQ(speaker->isPlaying(), reachable) << r.state << ": a whole press";
+        speaker->stop();
+        go->click();
+        EXPECT_TRUE(speaker->isPlaying()) << r.state << ": a click raised from code";
+    }
+}
+
 TEST_F(UiWidgets, ImageFillIsClampedFromCodeAndFromTheScene) {
     build(R"({"objects": [{"name": "Bar", "components": [{"type": "Image", "fillAmount": 3}]}]})");
     auto* img = findByPath("Bar")->getComponent<Image>();

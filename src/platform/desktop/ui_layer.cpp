@@ -111,7 +111,7 @@ void UiPointer::release(int id, Vec2 screen, const UiLayout& layout) {
     pressed_[id] = nullptr;
     if (!b) return;
     b->pointerUp();
-    if (buttonAt(screen, layout) == b) b->click();
+    if (buttonAt(screen, layout) == b && b->clickable()) b->click();
 }
 
 void UiPointer::cancel() {

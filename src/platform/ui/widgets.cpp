@@ -77,6 +77,7 @@ struct FieldCodec<Binding> {
 };
 
 void Button::press() {
+    if (!clickable()) return;
     pointerDown();
     pointerUp();
     click();
@@ -95,8 +96,7 @@ void Button::pointerUp() {
 }
 
 void Button::click() {
-    if (!clickable()) return;
-    invokeAll(onClick);
+    invokeAll(onClick);  // from code: whatever the button's state, as the game's menu rules expect
 }
 
 void Button::update() {
@@ -106,7 +106,7 @@ void Button::update() {
     if (Input::getKeyDown(c)) pointerDown();
     if (Input::getKeyUp(c) && held_) {
         pointerUp();
-        click();
+        if (clickable()) click();
     }
 }
 

@@ -29,11 +29,12 @@ class Button : public Component {
     std::string control;  // a named control ("accelerate", "horn"...) that presses this button too
 
     bool clickable() const { return interactable && isActiveAndEnabled(); }
-    // A whole press: down, up, click.
+    // A whole press as a pointer gives it (down, up, click): nothing on a hidden or non-interactable button.
     void press();
     void pointerDown();
     void pointerUp();
-    // Raises the click from code, as the game's components sometimes do.
+    // Raises the click from code, as the game's components sometimes do: runs the bindings whatever the
+    // button's state (pointer input checks clickable() itself).
     void click();
     bool held() const { return held_; }
 

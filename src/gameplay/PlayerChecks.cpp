@@ -266,6 +266,9 @@ void PlayerChecks::yeswatchVideo() {
 
 zv::Seq PlayerChecks::Delayandcheck() {
     co_await zv::wait(1);
+    // A video watched to its end has raised its reward; the ads manager hands it out on its next
+    // once-a-second pass, which may come after this check: wait for it rather than lose the revive.
+    while (AdsManager::callbackCalled) co_await zv::wait(0);
     if (zv::Prefs::GetInt(Key::Player_health) != 1) co_return;  // the offer's timeout decides
     zv::Prefs::SetInt(Key::Player_health, 0);
     gameover = false;

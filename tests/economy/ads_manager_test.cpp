@@ -114,29 +114,38 @@ TEST_F(Ads, TwoRewardEventsBeforeADispatchGiveOneGrant) {
 struct RewardCase {
     int type;
     const char* key;
+    int before, after;
     const char* event;
 };
 class RewardTypes : public Ads, public ::testing::WithParamInterface<RewardCase> {};
 
-TEST_P(RewardTypes, EachTypeWritesItsKeyAndModeUnlocksReportEveryTime) {
+TEST_P(RewardTypes, EachTypeWritesItsOwnKeyAndModeUnlocksReportEveryTime) {
+    const RewardCase& c = GetParam();
     network(AdFill::Fill);
     AdsManager* m = boot();
-    store->setInt(Key::rewardType.name, GetParam().type);
-    store->setInt(GetParam().key, 1);
+    const char* keys[] = {"Cash", "Modelock1", "Modelock2", "Player_health"};
+    for (const char* k : keys)
+        store->setInt(k, k == std::string(c.key) ? c.before : 37);
+    store->setInt(Key::rewardType.name, c.type);
     int events = Analytics::count();
     m->GiveRewardsMine();
-    EXPECT_EQ(store->getInt(GetParam().key), GetParam().type == 0 ? 101 : 1);
-    if (GetParam().event) {
-        EXPECT_EQ(Analytics::count(), events + 1);
-        EXPECT_TRUE(Log::contains(GetParam().event));
+    EXPECT_EQ(store->getInt(c.key), c.after);
+    for (const char* k : keys) {
+        if (k != std::string(c.key)) {
+            EXPECT_EQ(store->getInt(k), 37) << k << " is not this reward's key";
+        }
+    }
+    EXPECT_EQ(Analytics::count(), events + (c.event ? 1 : 0));
+    if (c.event) {
+        EXPECT_TRUE(Log::contains(c.event));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RewardTypes,
-                         ::testing::Values(RewardCase{0, "Cash", nullptr},
-                                           RewardCase{1, "Modelock1", "infinitemodeunlock"},
-                                           RewardCase{2, "Modelock2", "freeridemodeunlock"},
-                                           RewardCase{3, "Player_health", nullptr}));
+                         ::testing::Values(RewardCase{0, "Cash", 250, 350, nullptr},
+                                           RewardCase{1, "Modelock1", 0, 1, "infinitemodeunlock"},
+                                           RewardCase{2, "Modelock2", 0, 1, "freeridemodeunlock"},
+                                           RewardCase{3, "Player_health", 0, 1, nullptr}));
 
 TEST_F(Ads, InterstitialWithNothingLoadedShowsNothingAndAsksForANewOne) {
     network(AdFill::None);

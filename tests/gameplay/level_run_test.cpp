@@ -180,12 +180,12 @@ TEST_F(LevelRun, RestartReloadsWithTheTimeScaleStillZeroUntilThePlayerStatusStar
     CountingNetwork* n = net.get();
     setAdNetwork(std::move(net));
     start(0, 2);
-    const int asked = n->created;  // the scene's ads bootstrap may have asked for the first one
+    const int shown = n->shows;
     click("Canvas/Controls/PauseButton");
     click("Canvas/PausePanel/Restart");
     EXPECT_TRUE(findByPath("Canvas/LevelCompleted")->activeSelf()) << "shoga shows the completed panel";
     EXPECT_TRUE(findByPath("Canvas/Loading")->activeSelf());
-    EXPECT_EQ(n->created, asked + 1) << "restart asks for an interstitial";
+    EXPECT_EQ(n->shows, shown + 1) << "restart shows an interstitial";
     Ref<LevelManager> old = lm;
     frames(1);  // the reload happens at the end of this frame
     EXPECT_FALSE(old);
@@ -201,17 +201,17 @@ TEST_F(LevelRun, HomeShowsNoInterstitialNextDoesAndRaisesTheReturnFlag) {
     CountingNetwork* n = net.get();
     setAdNetwork(std::move(net));
     start(0, 1);
-    const int asked = n->created;
+    const int shown = n->shows;
     ui->btn_home();
-    EXPECT_EQ(n->created, asked);
+    EXPECT_EQ(n->shows, shown) << "home shows none";
     frames(1);
     EXPECT_EQ(scenes->activeName(), "MainMenu");
     EXPECT_FALSE(UI_Controller::next_wala_kaam);
     start(0, 1);
     EXPECT_FALSE(UI_Controller::next_wala_kaam) << "cleared at scene start";
-    const int beforeNext = n->created;
+    const int beforeNext = n->shows;
     ui->btn_next();
-    EXPECT_EQ(n->created, beforeNext + 1);
+    EXPECT_EQ(n->shows, beforeNext + 1) << "next shows one";
     EXPECT_TRUE(UI_Controller::next_wala_kaam);
     frames(1);
     EXPECT_EQ(scenes->activeName(), "MainMenu");

@@ -129,6 +129,42 @@ TEST_F(PlayerStatus, WatchingRevivesOnceAndASecondWreckFailsFrozen) {
     EXPECT_FALSE(active("Canvas/WatchVideoToRevive"));
 }
 
+// The ads manager hands out rewards once a second; a Watch click may land on any frame of that second.
+TEST_F(PlayerStatus, AVideoWatchedToItsEndRevivesWhateverFrameTheClickLandsOn) {
+    for (int offset = 0; offset < 62; ++offset) {
+        SCOPED_TRACE("clicked " + std::to_string(offset) + " frames after the offer");
+        TearDown();  // a fresh launch each time
+        SetUp();
+        begin(0);
+        ASSERT_GT(crashAhead(), 0);
+        while (!active("Canvas/WatchVideoToRevive"))
+            frames(1);
+        frames(offset);
+        click("Canvas/WatchVideoToRevive/Watch");
+        for (int i = 0; i < 15 * 60 && !pc->enabled() && !active("Canvas/LevelFailed"); ++i)
+            frames(1);
+        EXPECT_TRUE(pc->enabled());
+        EXPECT_FALSE(active("Canvas/LevelFailed"));
+        EXPECT_EQ(PlayerChecks::watched_count, 1);
+    }
+}
+
+TEST_F(PlayerStatus, AVideoClosedEarlyRevivesNothing) {
+    begin(0);
+    ASSERT_GT(crashAhead(), 0);
+    frames(125);
+    click("Canvas/WatchVideoToRevive/Watch");
+    ASSERT_EQ(app->ads()->showing(), SimulatedAdNetwork::Showing::Video);
+    frames(60);
+    app->ads()->closeShowing();
+    for (int i = 0; i < 15 * 60 && !active("Canvas/LevelFailed"); ++i)
+        frames(1);
+    EXPECT_TRUE(active("Canvas/LevelFailed")) << "the offer's timeout fails the run";
+    EXPECT_FALSE(pc->enabled());
+    EXPECT_EQ(PlayerChecks::watched_count, 0);
+    EXPECT_EQ(app->store().getInt(Key::Player_health.name), 0);
+}
+
 TEST_F(PlayerStatus, WithoutAVideoTheNoticeShowsAndTheRunFails) {
     begin(0, "none");
     ASSERT_GT(crashAhead(), 0);
@@ -143,7 +179,14 @@ TEST_F(PlayerStatus, TouchingTrafficAtTwentyFiveOrLessChangesNothing) {
     ASSERT_LE(pc->speed, 25);
     Vec3 p = car->transform().position();
     Ref<Object> mine = &spawn("hazard", {p.x, 0, p.z + 6})->transform().find("Hazard")->object();
+    struct ContactProbe : Component {
+        int contacts = 0;
+        void onCollisionEnter(Collision&) override { ++contacts; }
+        void onTriggerEnter(Collider&) override { ++contacts; }
+    };
+    auto* probe = mine->addComponent<ContactProbe>();
     frames(120);
+    EXPECT_GT(probe->contacts, 0) << "the truck did drive into it";
     EXPECT_TRUE(mine) << "the traffic part is not removed";
     EXPECT_TRUE(pc->enabled());
     EXPECT_FALSE(checks->jaja);
@@ -225,12 +268,14 @@ TEST_F(PlayerStatus, CoinsCountAndComeBackLater) {
 TEST_F(PlayerStatus, HeartsShowLivesUpToThree) {
     begin(0);
     Object* h1 = findByPath("Canvas/Hearts/H1");
+    Object* h2 = findByPath("Canvas/Hearts/H2");
     Object* h3 = findByPath("Canvas/Hearts/H3");
     const std::pair<int, int> cases[] = {{3, 3}, {2, 2}, {1, 1}, {0, 0}, {10000, 0}};
     for (auto [health, shown] : cases) {
         checks->health = health;
         frames(1);
         EXPECT_EQ(h1->activeSelf(), shown >= 1) << health;
+        EXPECT_EQ(h2->activeSelf(), shown >= 2) << health;
         EXPECT_EQ(h3->activeSelf(), shown >= 3) << health;
     }
 }

@@ -127,10 +127,30 @@ TEST_F(PlayerControler, LaunchTimerSetsSpeedTwentyThreeSecondsIn) {
 }
 
 TEST_F(PlayerControler, HornShowsLightsAndLoopsItsSource) {
-    pc->btn_horn_pressed();
-    EXPECT_TRUE(playerControler::headlightsON);
-    pc->btn_horn_released();
-    EXPECT_FALSE(playerControler::headlightsON);
+    build(R"({"objects": [{"name": "Horn", "components": [{"type": "AudioSource", "clip": "horn",
+                                                           "playOnAwake": false}]},
+                          {"name": "Lamp", "active": false}, {"name": "Police", "active": false}]})");
+    auto* horn = findByPath("Horn")->getComponent<AudioSource>();
+    Object* lamp = findByPath("Lamp");
+    Object* police = findByPath("Police");
+    pc->ad = horn;
+    pc->HeadLight = {lamp};
+    pc->police_lights = {police};
+    for (int press = 0; press < 2; ++press) {
+        pc->btn_horn_pressed();
+        EXPECT_TRUE(playerControler::headlightsON);
+        EXPECT_TRUE(horn->isPlaying()) << press;
+        EXPECT_TRUE(horn->loop) << "the horn sounds as long as it is held";
+        EXPECT_TRUE(lamp->activeSelf());
+        EXPECT_TRUE(police->activeSelf());
+        frames(30);
+        EXPECT_TRUE(horn->isPlaying()) << "still sounding while held";
+        pc->btn_horn_released();
+        EXPECT_FALSE(playerControler::headlightsON);
+        EXPECT_FALSE(horn->isPlaying());
+        EXPECT_FALSE(lamp->activeSelf());
+        EXPECT_FALSE(police->activeSelf());
+    }
 }
 
 class PlayerControler2 : public test::EngineFixture {

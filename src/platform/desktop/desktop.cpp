@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 namespace zv {
 
@@ -144,14 +145,22 @@ bool Desktop::pollEvents() {
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+                input_.handle(e);
+                break;
+            case SDL_KEYUP:
+            case SDL_CONTROLLERAXISMOTION:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                input_.handle(e);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 // Touches arrive as finger events of their own.
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                if (overlay_.kind != AdOverlay::None) {  // a full-screen ad takes every press
-                    if (e.type == SDL_MOUSEBUTTONDOWN &&
-                        inAdClose({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}))
+                // A full-screen ad takes every press; a release still goes through, or a press made
+                // before the ad came up would stay held.
+                if (overlay_.kind != AdOverlay::None && e.type == SDL_MOUSEBUTTONDOWN) {
+                    if (inAdClose({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}))
                         adClose_ = true;
                     break;
                 }
@@ -166,6 +175,7 @@ bool Desktop::pollEvents() {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
+                if (overlay_.kind != AdOverlay::None && e.type == SDL_FINGERDOWN) break;
                 UiLayout l = layout();
                 int id = 1 + static_cast<int>(e.tfinger.fingerId % (UiPointer::kPointers - 1));
                 PointerKind k = e.type == SDL_FINGERDOWN ? PointerKind::Down
@@ -184,7 +194,13 @@ bool Desktop::pollEvents() {
                 }
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointer_.cancel();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    // The releases happen elsewhere and are never sent here.
+                    input_.releaseAll();
+                    queue_.clear();
+                    pointer_.cancel();
+                    pointersHeld_ = 0;
+                }
                 break;
             default:
                 break;
@@ -196,18 +212,25 @@ bool Desktop::pollEvents() {
 void Desktop::dispatchPointer(InputState& s) {
     UiLayout l = layout();
     Vec2 before = s.pointer;
+    bool pressed = false;  // a tap within one frame still shows as held for that frame
     for (const PointerEvent& p : queue_) {
-        if (p.kind == PointerKind::Down) pointer_.press(p.id, p.pos, l);
-        if (p.kind == PointerKind::Up) pointer_.release(p.id, p.pos, l);
+        uint32_t bit = 1u << p.id;
+        if (p.kind == PointerKind::Down) {
+            pointer_.press(p.id, p.pos, l);
+            pointersHeld_ |= bit;
+            pressed = true;
+        }
+        if (p.kind == PointerKind::Up) {
+            pointer_.release(p.id, p.pos, l);
+            pointersHeld_ &= ~bit;
+        }
         if (p.kind == PointerKind::Move) pointer_.move(p.id, p.pos, l);
-        if (p.id == kMouseId && p.kind != PointerKind::Move) mouseHeld_ = p.kind == PointerKind::Down;
         if (p.id == kMouseId) mouse_ = p.pos;
         s.pointer = l.toReference(p.pos);
-        if (p.kind != PointerKind::Move) s.pointerHeld = p.kind == PointerKind::Down;
     }
     queue_.clear();
-    if (mouseHeld_ || s.pointerHeld) s.pointer = l.toReference(mouse_);
-    s.pointerHeld = s.pointerHeld || mouseHeld_;
+    if (pointersHeld_ & 1u << kMouseId) s.pointer = l.toReference(mouse_);
+    s.pointerHeld = pointersHeld_ != 0 || pressed;
     s.pointerDelta = {s.pointer.x - before.x, s.pointer.y - before.y};
 }
 
@@ -314,39 +337,107 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, 
     return true;
 }
 
+namespace {
+// Where each control comes from. A binding's index is its bit in DesktopInput's masks. Keys are
+// scancodes, so the layout of the keyboard does not move WASD.
+struct Binding {
+    enum Source { Key, Button, Trigger } source;
+    int code;
+    Control control;
+};
+constexpr Binding kBindings[] = {
+    {Binding::Key, SDL_SCANCODE_W, Control::Accelerate},
+    {Binding::Key, SDL_SCANCODE_UP, Control::Accelerate},
+    {Binding::Trigger, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, Control::Accelerate},
+    {Binding::Key, SDL_SCANCODE_S, Control::Brake},
+    {Binding::Key, SDL_SCANCODE_DOWN, Control::Brake},
+    {Binding::Trigger, SDL_CONTROLLER_AXIS_TRIGGERLEFT, Control::Brake},
+    {Binding::Key, SDL_SCANCODE_A, Control::Left},
+    {Binding::Key, SDL_SCANCODE_LEFT, Control::Left},
+    {Binding::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, Control::Left},
+    {Binding::Key, SDL_SCANCODE_D, Control::Right},
+    {Binding::Key, SDL_SCANCODE_RIGHT, Control::Right},
+    {Binding::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Control::Right},
+    {Binding::Key, SDL_SCANCODE_H, Control::Horn},
+    {Binding::Button, SDL_CONTROLLER_BUTTON_Y, Control::Horn},
+    {Binding::Key, SDL_SCANCODE_SPACE, Control::Fire},
+    {Binding::Button, SDL_CONTROLLER_BUTTON_A, Control::Fire},
+    {Binding::Key, SDL_SCANCODE_R, Control::Rocket},
+    {Binding::Button, SDL_CONTROLLER_BUTTON_B, Control::Rocket},
+    {Binding::Key, SDL_SCANCODE_C, Control::View},
+    {Binding::Button, SDL_CONTROLLER_BUTTON_X, Control::View},
+    {Binding::Key, SDL_SCANCODE_ESCAPE, Control::Back},
+    {Binding::Button, SDL_CONTROLLER_BUTTON_BACK, Control::Back},
+};
+constexpr int kBindingCount = static_cast<int>(std::size(kBindings));
+static_assert(kBindingCount <= 32 && InputState::kControls <= 32, "the masks are 32 bits");
+constexpr float kStickDeadZone = 0.15f;
+}  // namespace
+
+void DesktopInput::setBinding(int i, bool down) {
+    uint32_t bit = 1u << i;
+    if (down && !(down_ & bit)) pressed_ |= bit;
+    down_ = down ? down_ | bit : down_ & ~bit;
+}
+
+// `which` goes unchecked: SDL reports only the controllers the desktop opened, and it opens one.
+void DesktopInput::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            for (int i = 0; i < kBindingCount; ++i)
+                if (kBindings[i].source == Binding::Key && kBindings[i].code == e.key.keysym.scancode)
+                    setBinding(i, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            for (int i = 0; i < kBindingCount; ++i)
+                if (kBindings[i].source == Binding::Button && kBindings[i].code == e.cbutton.button)
+                    setBinding(i, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            float v = e.caxis.value / 32767.0f;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_ = clamp(v, -1, 1);
+            for (int i = 0; i < kBindingCount; ++i)
+                if (kBindings[i].source == Binding::Trigger && kBindings[i].code == e.caxis.axis)
+                    setBinding(i, v > (down_ & 1u << i ? kTriggerRelease : kTriggerPress));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void DesktopInput::releaseAll() {
+    down_ = 0;
+    pressed_ = 0;
+    stick_ = 0;
+}
+
 void DesktopInput::sample(InputState& s, double time) {
     float dt = lastTime_ < 0 ? 0.0f : static_cast<float>(time - lastTime_);
     lastTime_ = time;
-    int n = 0;
-    const Uint8* k = SDL_GetKeyboardState(&n);
-    auto key = [&](SDL_Scancode c) { return c < n && k[c]; };
-    SDL_GameController* pad = desktop_.gamepad();
-    auto button = [&](SDL_GameControllerButton b) { return pad && SDL_GameControllerGetButton(pad, b); };
-    auto axis = [&](SDL_GameControllerAxis a) {
-        return pad ? SDL_GameControllerGetAxis(pad, a) / 32767.0f : 0.0f;
-    };
-    auto set = [&](Control c, bool v) {
-        if (v) s.held[static_cast<int>(c)] = true;  // never releases what the script holds
-    };
-    bool left = key(SDL_SCANCODE_A) || key(SDL_SCANCODE_LEFT) || button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    bool right = key(SDL_SCANCODE_D) || key(SDL_SCANCODE_RIGHT) || button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    set(Control::Accelerate,
-        key(SDL_SCANCODE_W) || key(SDL_SCANCODE_UP) || axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.3f);
-    set(Control::Brake,
-        key(SDL_SCANCODE_S) || key(SDL_SCANCODE_DOWN) || axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 0.3f);
-    set(Control::Left, left);
-    set(Control::Right, right);
-    set(Control::Horn, key(SDL_SCANCODE_H) || button(SDL_CONTROLLER_BUTTON_Y));
-    set(Control::Fire, key(SDL_SCANCODE_SPACE) || button(SDL_CONTROLLER_BUTTON_A));
-    set(Control::Rocket, key(SDL_SCANCODE_R) || button(SDL_CONTROLLER_BUTTON_B));
-    set(Control::View, key(SDL_SCANCODE_C) || button(SDL_CONTROLLER_BUTTON_X));
-    set(Control::Back, key(SDL_SCANCODE_ESCAPE) || button(SDL_CONTROLLER_BUTTON_BACK));
+    uint32_t live = down_ | pressed_;
+    pressed_ = 0;
+    uint32_t held = 0;
+    for (int i = 0; i < kBindingCount; ++i)
+        if (live & 1u << i) held |= 1u << static_cast<int>(kBindings[i].control);
+    for (int c = 0; c < InputState::kControls; ++c) {
+        uint32_t bit = 1u << c;
+        // Releases only what this source pressed: a script's press stays.
+        if (held & bit)
+            s.held[c] = true;
+        else if (mine_ & bit)
+            s.held[c] = false;
+    }
+    mine_ = held;
 
     // Keys ease the "device" tilt in and out; a stick sets it directly.
-    float target = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    auto on = [&](Control c) { return (held & 1u << static_cast<int>(c)) != 0; };
+    float target = (on(Control::Right) ? 1.0f : 0.0f) - (on(Control::Left) ? 1.0f : 0.0f);
     tilt_ = moveTowards(tilt_, target, dt / kTiltTime);
-    float stick = axis(SDL_CONTROLLER_AXIS_LEFTX);
-    float t = std::fabs(stick) > 0.15f ? stick : tilt_;
+    float t = std::fabs(stick_) > kStickDeadZone ? stick_ : tilt_;
     if (t != 0 || tilting_) s.acceleration.x = clamp(t, -1, 1);  // leaves a script's tilt alone
     tilting_ = t != 0;
 

@@ -13,6 +13,7 @@
 struct SDL_Window;
 struct ImFont;
 typedef struct _SDL_GameController SDL_GameController;
+union SDL_Event;
 
 namespace zv {
 
@@ -34,15 +35,29 @@ struct AdOverlay {
 };
 
 // Keys, gamepad and pointer events into the frame's input, and pointer presses to the UI's buttons.
+// A control is held from its press event to its release event; a press and release between two
+// samples still holds it for one frame, so the tap gives its down edge, then its up edge a frame later.
 class DesktopInput : public InputSource {
   public:
     explicit DesktopInput(Desktop& d) : desktop_(d) {}
+    // A key or controller event from the window's event pump.
+    void handle(const SDL_Event& e);
+    // Lets go of every key, button, trigger and the stick (the window lost focus: no release will come).
+    void releaseAll();
     void sample(InputState& s, double time) override;
     // Seconds for the tilt to go from rest to full (and back).
     static constexpr float kTiltTime = 0.3f;
+    // Trigger travel (0..1) that presses a pedal, and below which it lets go: the gap keeps a trigger
+    // resting near one point from pressing over and over.
+    static constexpr float kTriggerPress = 0.3f, kTriggerRelease = 0.2f;
 
   private:
+    void setBinding(int i, bool down);
     Desktop& desktop_;
+    uint32_t down_ = 0;  // bindings held now, one bit each (see kBindings)
+    uint32_t pressed_ = 0;  // bindings that went down since the last sample
+    uint32_t mine_ = 0;  // controls this source held at the last sample, one bit each
+    float stick_ = 0;  // left stick x, -1..1
     double lastTime_ = -1;
     float tilt_ = 0;
     bool tilting_ = false;
@@ -60,7 +75,8 @@ class Desktop {
     void close();
     bool isOpen() const { return window_ != nullptr; }
 
-    // Handles pending window events; false once the window asked to close.
+    // Handles pending window events; false once the window asked to close. Works before open() once
+    // SDL's event system is up, so events pushed by a test take the window's own path.
     bool pollEvents();
     // The scene and the canvases into the back buffer.
     void render() {
@@ -112,7 +128,7 @@ class Desktop {
     DesktopInput input_{*this};
     std::vector<PointerEvent> queue_;  // reserved; drained every frame
     Vec2 mouse_;
-    bool mouseHeld_ = false;
+    uint32_t pointersHeld_ = 0;  // one bit a pointer id
     bool sdlInit_ = false;
     AdOverlay overlay_;
     bool adClose_ = false;

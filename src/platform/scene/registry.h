@@ -11,53 +11,15 @@
 
 #include "platform/object/foreach.h"
 #include "platform/object/object.h"
+#include "platform/scene/codecs.h"
 
 namespace zv {
-
-// A scene value as read from a file: null, bool, number, string, array or object.
-struct Value {
-    enum Kind { Null, Bool, Number, String, Array, Map };
-    Kind kind = Null;
-    bool b = false;
-    double num = 0;
-    std::string str;
-    std::vector<Value> arr;
-    std::vector<std::pair<std::string, Value>> map;
-
-    const Value* member(std::string_view key) const {
-        for (auto& [k, v] : map)
-            if (k == key) return &v;
-        return nullptr;
-    }
-    const char* kindName() const;
-};
-
-// Where a value came from, for error messages, and the references still to resolve.
-class LoadContext {
-  public:
-    std::string file;
-    std::string objectPath;
-    std::string component;
-    std::string field;
-
-    // Resolves `path` (from the scene root, or from the prefab's root) once every object exists.
-    void deferRef(std::string path, std::function<bool(Object*, std::string& err)> bind);
-    std::string where() const;
-
-    struct Deferred {
-        std::string path, where;
-        std::function<bool(Object*, std::string&)> bind;
-    };
-    std::vector<Deferred> deferred;
-};
 
 struct Handler {
     std::string name;
     bool takesInt = false;
     std::function<void(Component&, int)> call;
 };
-
-using RemapFn = std::function<Handle(Handle, bool isObject)>;
 
 struct FieldInfo {
     std::string name;
@@ -90,124 +52,6 @@ class Registry {
   private:
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
     std::map<std::type_index, ComponentType*> byType_;
-};
-
-// Conversions between scene values and field types.
-template <class T, class Enable = void>
-struct FieldCodec;
-
-template <>
-struct FieldCodec<bool> {
-    static bool read(const Value& v, bool& out, LoadContext&, std::string& err);
-    static std::string print(bool v) { return v ? "true" : "false"; }
-};
-template <>
-struct FieldCodec<int> {
-    static bool read(const Value& v, int& out, LoadContext&, std::string& err);
-    static std::string print(int v) { return std::to_string(v); }
-};
-template <>
-struct FieldCodec<float> {
-    static bool read(const Value& v, float& out, LoadContext&, std::string& err);
-    static std::string print(float v);
-};
-template <>
-struct FieldCodec<std::string> {
-    static bool read(const Value& v, std::string& out, LoadContext&, std::string& err);
-    static std::string print(const std::string& v) { return v; }
-};
-template <>
-struct FieldCodec<Vec3> {
-    static bool read(const Value& v, Vec3& out, LoadContext&, std::string& err);
-    static std::string print(Vec3 v);
-};
-template <>
-struct FieldCodec<Vec2> {
-    static bool read(const Value& v, Vec2& out, LoadContext&, std::string& err);
-    static std::string print(Vec2 v);
-};
-template <>
-struct FieldCodec<Color> {
-    static bool read(const Value& v, Color& out, LoadContext&, std::string& err);
-    static std::string print(Color v);
-};
-template <class E>
-struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static bool read(const Value& v, E& out, LoadContext& c, std::string& err) {
-        int i = 0;
-        if (!FieldCodec<int>::read(v, i, c, err)) return false;
-        out = static_cast<E>(i);
-        return true;
-    }
-    static std::string print(E v) { return std::to_string(static_cast<int>(v)); }
-};
-
-struct AudioClip;
-template <>
-struct FieldCodec<AudioClip> {
-    static bool read(const Value& v, AudioClip& out, LoadContext&, std::string& err);
-    static std::string print(const AudioClip& c);
-};
-
-// {"ref": "Path/To/Object"} (the component is found by the field's type).
-bool readRefPath(const Value& v, std::string& path, std::string& err);
-
-template <class T>
-struct FieldCodec<Ref<T>> {
-    static bool read(const Value& v, Ref<T>& out, LoadContext& ctx, std::string& err) {
-        if (v.kind == Value::Null) {
-            out = nullptr;
-            return true;
-        }
-        std::string path;
-        if (!readRefPath(v, path, err)) return false;
-        Ref<T>* slot = &out;
-        ctx.deferRef(path, [slot](Object* o, std::string& e) {
-            if constexpr (std::is_base_of_v<Object, T>) {
-                *slot = o;
-            } else {
-                T* c = o->getComponent<T>();
-                if (!c) {
-                    e = "object has no component of the field's type";
-                    return false;
-                }
-                *slot = c;
-            }
-            return true;
-        });
-        return true;
-    }
-    static void remap(Ref<T>& r, const RemapFn& fn) {
-        r.setHandle(fn(r.handle(), std::is_base_of_v<Object, T>));
-    }
-};
-
-template <class T>
-struct FieldCodec<std::vector<T>> {
-    static bool read(const Value& v, std::vector<T>& out, LoadContext& ctx, std::string& err) {
-        if (v.kind != Value::Array) {
-            err = std::string("expected an array, got ") + v.kindName();
-            return false;
-        }
-        out.clear();
-        out.resize(v.arr.size());  // sized first: deferred references point into the elements
-        for (size_t i = 0; i < v.arr.size(); ++i) {
-            if (!FieldCodec<T>::read(v.arr[i], out[i], ctx, err)) {
-                err = "[" + std::to_string(i) + "]: " + err;
-                return false;
-            }
-        }
-        return true;
-    }
-};
-
-template <class T>
-concept Remappable = requires(T& t, const RemapFn& f) {
-    FieldCodec<T>::remap(t, f);
-};
-template <class T>
-concept Printable = requires(const T& t) {
-    FieldCodec<T>::print(t);
 };
 
 template <class T>

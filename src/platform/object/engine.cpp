@@ -1,5 +1,7 @@
 #include "platform/object/engine.h"
 
+#include "platform/object/engine_internals.h"
+
 #include <algorithm>
 #include <cassert>
 #include <unordered_map>
@@ -299,7 +301,7 @@ uint64_t key(Handle h) {
 }
 
 Object* cloneTree(Engine& e, const Object& src, Transform* parent, CloneMaps& maps) {
-    Object* o = e.createDormant(src.name());
+    Object* o = EngineInternals::createDormant(e, src.name());
     o->setTag(src.tag());
     o->setLayer(src.layer());
     o->setActive(src.activeSelf());
@@ -339,7 +341,7 @@ Object* instantiate(Object& original, Vec3 position, Quat rotation, Transform* p
     for (auto& [from, to] : maps.pairs)
         for (auto& f : to->type()->fields)
             if (f.remap) f.remap(*to, remap);
-    e.bringToLife(copy);
+    EngineInternals::bringToLife(e, copy);
     return copy;
 }
 

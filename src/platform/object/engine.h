@@ -47,13 +47,7 @@ class Engine {
 
     // Objects.
     Object* createObject(std::string name, Transform* parent = nullptr);
-    // An object the engine does not yet run: no lifecycle calls until bringToLife (loader, instantiate).
-    Object* createDormant(std::string name);
-    // Wakes and enables an object tree that was built inactive-to-the-engine (loader, instantiate).
-    void bringToLife(Object* root);
-    void destroyObject(Object* o, float delay);
-    void destroyComponent(Component* c);
-    void destroyAllNonPersistent();
+    // Every object now, persistent ones too (the end of a process or a test).
     void destroyEverything();
     Object* resolve(Handle h) const { return objects_.get(h); }
     Component* resolveComp(Handle h) const { return comps_.get(h); }
@@ -68,12 +62,6 @@ class Engine {
         return nullptr;
     }
 
-    // Lifecycle plumbing used by Object and Component.
-    void registerComponent(Component* c);
-    void componentBecameActive(Component* c);
-    void componentBecameInactive(Component* c);
-
-    Scheduler& scheduler() { return scheduler_; }
     TimeState& time() { return time_; }
 
     PhysicsHooks* physics() const { return physics_.get(); }
@@ -82,11 +70,29 @@ class Engine {
     Store* store() const { return store_; }
     void setStore(Store* s) { store_ = s; }
     SceneManager* scenes() const { return scenes_; }
-    void setScenes(SceneManager* s) { scenes_ = s; }
-    // Carries out queued destroys now (end of frame, scene loads, failed loads).
-    void flushDestroys();
 
   private:
+    // The lifecycle plumbing: objects, components, the scene loader and the scheduler reach it through
+    // EngineInternals (platform code only), never the game.
+    friend class Object;
+    friend class Component;
+    friend struct EngineInternals;
+
+    // An object the engine does not yet run: no lifecycle calls until bringToLife (loader, instantiate).
+    Object* createDormant(std::string name);
+    // Wakes and enables an object tree that was built inactive-to-the-engine (loader, instantiate).
+    void bringToLife(Object* root);
+    void destroyObject(Object* o, float delay);
+    void destroyComponent(Component* c);
+    void destroyAllNonPersistent();
+    // Carries out queued destroys now (end of frame, scene loads, failed loads).
+    void flushDestroys();
+    void registerComponent(Component* c);
+    void componentBecameActive(Component* c);
+    void componentBecameInactive(Component* c);
+    Scheduler& scheduler() { return scheduler_; }
+    void setScenes(SceneManager* s) { scenes_ = s; }
+
     void runStarts();
     void runPhase(uint32_t phase);
     void reallyDestroy(Object* o);

@@ -1,5 +1,7 @@
 #include "platform/object/object.h"
 
+#include "platform/object/engine_internals.h"
+
 #include <cassert>
 
 #include "platform/scene/registry.h"
@@ -323,10 +325,10 @@ Object* findByPath(std::string_view path) {
 }
 
 void destroy(Object* o, float delay) {
-    if (o) Engine::current().destroyObject(o, delay);
+    if (o) EngineInternals::destroyObject(Engine::current(), o, delay);
 }
 void destroy(Component* c) {
-    if (c) Engine::current().destroyComponent(c);
+    if (c) EngineInternals::destroyComponent(Engine::current(), c);
 }
 
 void dontDestroyOnLoad(Object* o) {

@@ -1,3 +1,4 @@
+#include "platform/object/engine_internals.h"
 #include "platform/object/object.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
@@ -203,7 +204,7 @@ class Builder {
             err = ctx.where() + ": every object needs a name";
             return nullptr;
         }
-        Object* o = Engine::current().createDormant(name);
+        Object* o = EngineInternals::createDormant(Engine::current(), name);
         created.push_back(o);
         if (parent) o->transform().setParent(parent, false);
         if (!readTransformKeys(desc, o, ctx, err)) return nullptr;
@@ -321,8 +322,8 @@ class Builder {
 void discard(const std::vector<Object*>& created) {
     Engine& e = Engine::current();
     for (Object* o : created)
-        if (!o->transform().parent()) e.destroyObject(o, 0);
-    e.flushDestroys();
+        if (!o->transform().parent()) EngineInternals::destroyObject(e, o, 0);
+    EngineInternals::flushDestroys(e);
 }
 
 }  // namespace
@@ -340,7 +341,7 @@ bool loadSceneText(const std::string& text, const std::string& fileLabel, const 
         return false;
     }
     for (Object* o : made)
-        Engine::current().bringToLife(o);
+        EngineInternals::bringToLife(Engine::current(), o);
     roots.insert(roots.end(), made.begin(), made.end());
     return true;
 }

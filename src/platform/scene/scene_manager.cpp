@@ -1,6 +1,6 @@
 #include <cassert>
 
-#include "platform/object/engine.h"
+#include "platform/object/engine_internals.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/value.h"
 #include "platform/services/log.h"
@@ -88,12 +88,12 @@ SceneManager* g_scenes = nullptr;
 SceneManager::SceneManager(Engine& engine, BuildList list, std::string contentDir)
     : engine_(engine), list_(std::move(list)), contentDir_(std::move(contentDir)) {
     g_scenes = this;
-    engine_.setScenes(this);
+    EngineInternals::setScenes(engine_, this);
 }
 
 SceneManager::~SceneManager() {
     if (g_scenes == this) g_scenes = nullptr;
-    if (engine_.scenes() == this) engine_.setScenes(nullptr);
+    if (engine_.scenes() == this) EngineInternals::setScenes(engine_, nullptr);
 }
 
 SceneManager& SceneManager::current() {
@@ -134,7 +134,7 @@ bool SceneManager::loadNow(const SceneEntry& e, std::string& err) {
         err = label + ": cannot read scene '" + e.name + "'";
         return false;
     }
-    engine_.destroyAllNonPersistent();
+    EngineInternals::destroyAllNonPersistent(engine_);
     TimeState& t = engine_.time();
     t.levelLoadTime = t.time;
     t.levelJustLoaded = true;

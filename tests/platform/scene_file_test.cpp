@@ -6,7 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "common/fixture.h"
+#include "core/QuonFade.h"
 #include "platform/object/object.h"
 #include "platform/render/visuals.h"
 #include "platform/scene/registry.h"
@@ -62,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
             "binding to an unknown handler",
             R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": [{"target": {"ref": "A"}, "component": "UI_Controller", "method": "fly"}]}]}]})",
             "no handler 'fly'"},
+        BrokenFile{
+            "one-line binding without a method",
+            R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": ["@A UI_Controller"]}]}]})",
+            "expected a binding \"@Target Component.method [int]\""},
+        BrokenFile{
+            "one-line binding with a word for its argument",
+            R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": ["@A AudioSource.Play loud"]}]}]})",
+            "one whole number"},
         BrokenFile{
             "dangling binding",
             R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": [{"target": {"ref": "Gone"}, "component": "UI_Controller", "method": "btn_pause"}]}]}]})",
@@ -127,6 +138,71 @@ std::string tempDir(const char* name) {
     return d.string();
 }
 }  // namespace
+
+class SceneComposition : public test::EngineFixture {
+  protected:
+    // A content folder of our own, with the prefabs a case needs.
+    std::string content(std::initializer_list<std::pair<const char*, const char*>> prefabs) {
+        std::string dir = std::filesystem::temp_directory_path() /
+                          ("zv-compose-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir + "/prefabs");
+        for (auto [name, json] : prefabs)
+            std::ofstream(dir + "/prefabs/" + name + ".json") << json;
+        return dir;
+    }
+};
+
+// The one-line forms say the same as the long ones.
+TEST_F(SceneComposition, OneLineReferencesAndBindingsEqualTheLongForms) {
+    build(R"({"objects": [
+        {"name": "Fader", "components": [{"type": "Animator"}]},
+        {"name": "Speaker", "components": [{"type": "AudioSource", "clip": "click", "playOnAwake": false}]},
+        {"name": "Long", "components": [{"type": "QuonFade", "anim": {"ref": "Fader"}},
+            {"type": "Button", "onClick": [{"target": {"ref": "Speaker"}, "component": "AudioSource", "method": "Play"}]}]},
+        {"name": "Short", "components": [{"type": "QuonFade", "anim": "@Fader"},
+            {"type": "Button", "onClick": ["@Speaker AudioSource.Play"], "onDown": ["@Speaker AudioSource.Stop 4"]}]}]})");
+    auto* anim = findByPath("Fader")->getComponent<Animator>();
+    EXPECT_EQ(findByPath("Long")->getComponent<QuonFade>()->anim.get(), anim);
+    EXPECT_EQ(findByPath("Short")->getComponent<QuonFade>()->anim.get(), anim);
+    auto* longB = findByPath("Long")->getComponent<Button>();
+    auto* shortB = findByPath("Short")->getComponent<Button>();
+    ASSERT_EQ(shortB->onClick.size(), 1u);
+    EXPECT_EQ(shortB->onClick[0].target.get(), longB->onClick[0].target.get());
+    EXPECT_EQ(shortB->onClick[0].handler, longB->onClick[0].handler);
+    EXPECT_EQ(shortB->onDown[0].method, "Stop");
+    EXPECT_EQ(shortB->onDown[0].arg, 4);
+}
+
+// A panel prefab binds its buttons to the scene's managers with "/"-rooted paths; paths without the
+// slash stay inside the prefab.
+TEST_F(SceneComposition, ScenePathsInsideAPrefabReachTheScene) {
+    std::string dir =
+        content({{"panel", R"({"objects": [{"name": "Panel", "children": [
+            {"name": "Go", "components": [{"type": "Button", "onClick": ["@/Speaker AudioSource.Play"]},
+                                          {"type": "QuonFade", "anim": "@Panel/Fade"}]},
+            {"name": "Fade", "components": [{"type": "Animator"}]}]}]})"},
+                 {"menu", R"({"objects": [{"name": "Menu", "children": [{"prefab": "panel"}]}]})"}});
+    std::vector<Object*> roots;
+    std::string err;
+    ASSERT_TRUE(loadSceneText(R"({"objects": [
+        {"name": "Speaker", "components": [{"type": "AudioSource", "clip": "click", "playOnAwake": false}]},
+        {"name": "Canvas", "children": [{"prefab": "menu"}]}]})",
+                              "scenes/composed.json", dir, roots, err))
+        << err;
+    Object* go = findByPath("Canvas/Menu/Panel/Go");
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->getComponent<Button>()->onClick[0].target.get(), findByPath("Speaker"))
+        << "through two prefab levels";
+    EXPECT_EQ(go->getComponent<QuonFade>()->anim.get(),
+              findByPath("Canvas/Menu/Panel/Fade")->getComponent<Animator>());
+    roots.clear();
+    engine->destroyEverything();
+    EXPECT_FALSE(loadSceneText(R"({"objects": [{"name": "Canvas", "children": [{"prefab": "panel"}]}]})",
+                               "scenes/lonely.json", dir, roots, err));
+    EXPECT_NE(err.find("reference to '/Speaker' names no object"), std::string::npos) << err;
+    std::filesystem::remove_all(dir);
+}
 
 TEST(Runner, BadFlagsExitWithTwoAndSayWhich) {
     const std::pair<const char*, const char*> cases[] = {

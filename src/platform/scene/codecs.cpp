@@ -127,9 +127,14 @@ std::string FieldCodec<Color>::print(Color v) {
 }
 
 bool readRefPath(const Value& v, std::string& path, std::string& err) {
+    if (v.kind == Value::String && v.str.size() > 1 && v.str[0] == '@') {  // the one-line form "@Path/To"
+        path = v.str.substr(1);
+        return true;
+    }
     const Value* r = v.kind == Value::Map ? v.member("ref") : nullptr;
     if (!r || r->kind != Value::String || r->str.empty()) {
-        err = std::string("expected a reference {\"ref\": \"Path/To/Object\"}, got ") + v.kindName();
+        err = std::string("expected a reference \"@Path/To/Object\" or {\"ref\": \"Path/To/Object\"}, got ") +
+              v.kindName();
         return false;
     }
     for (auto& [k, _] : v.map)

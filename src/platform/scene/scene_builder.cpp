@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/object/engine_internals.h"
 #include "platform/object/object.h"
 #include "platform/scene/registry.h"
@@ -19,9 +21,22 @@ Object* resolveIn(const std::vector<Object*>& roots, std::string_view path) {
     return nullptr;
 }
 
+// A path that starts with '/' names an object from the scene's roots, even inside a prefab: such references
+// go up to the file that loads the whole scene (and, for a prefab made at run time, to the live scene).
+bool sceneRooted(const LoadContext::Deferred& d) {
+    return !d.path.empty() && d.path[0] == '/';
+}
+
 bool resolveDeferred(LoadContext& ctx, const std::vector<Object*>& roots, std::string& err) {
     for (auto& d : ctx.deferred) {
-        Object* o = resolveIn(roots, d.path);
+        Object* o = nullptr;
+        if (sceneRooted(d)) {
+            std::string_view p = std::string_view(d.path).substr(1);
+            o = resolveIn(roots, p);
+            if (!o) o = findByPath(p);
+        } else {
+            o = resolveIn(roots, d.path);
+        }
         if (!o) {
             err = d.where + ": reference to '" + d.path + "' names no object";
             return false;
@@ -34,6 +49,15 @@ bool resolveDeferred(LoadContext& ctx, const std::vector<Object*>& roots, std::s
     }
     ctx.deferred.clear();
     return true;
+}
+
+// Hands a prefab's scene-rooted references to the file that contains the instance.
+void passSceneRooted(LoadContext& inner, LoadContext& outer) {
+    auto& in = inner.deferred;
+    for (auto& d : in)
+        if (sceneRooted(d)) outer.deferred.push_back(std::move(d));
+    in.erase(std::remove_if(in.begin(), in.end(), [](auto& d) { return d.path.empty() || d.path[0] == '/'; }),
+             in.end());
 }
 
 class Builder {
@@ -247,7 +271,9 @@ class Builder {
         pctx.file = file;
         Builder inner(contentDir_, depth_ + 1);
         std::vector<Object*> roots;
-        bool ok = inner.buildFile(doc, pctx, parent, roots, err) && resolveDeferred(pctx, roots, err);
+        bool ok = inner.buildFile(doc, pctx, parent, roots, err);
+        if (ok) passSceneRooted(pctx, ctx);
+        ok = ok && resolveDeferred(pctx, roots, err);
         created.insert(created.end(), inner.created.begin(), inner.created.end());
         if (!ok) return nullptr;
         if (roots.size() != 1) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 
 #include "platform/input/input.h"
 #include "platform/loop/time.h"
@@ -27,40 +29,49 @@ void invokeAll(const std::vector<Binding>& list) {
 
 template <>
 struct FieldCodec<Binding> {
+    // "@Target/Path Component.method" or "@Target/Path Component.method 3", or the long form
+    // {"target": "@Target/Path", "component": "Component", "method": "method", "arg": 3}.
     static bool read(const Value& v, Binding& out, LoadContext& ctx, std::string& err) {
-        if (v.kind != Value::Map) {
-            err = "expected a binding {\"target\": {\"ref\": ...}, \"component\": ..., \"method\": ...}";
-            return false;
-        }
-        for (auto& [k, _] : v.map)
-            if (k != "target" && k != "component" && k != "method" && k != "arg") {
-                err = "unknown key '" + k + "' in a binding";
+        Value target;
+        std::string component, method;
+        if (v.kind == Value::String) {
+            if (!splitLine(v.str, target, component, method, out.arg, err)) return false;
+        } else if (v.kind == Value::Map) {
+            for (auto& [k, _] : v.map)
+                if (k != "target" && k != "component" && k != "method" && k != "arg") {
+                    err = "unknown key '" + k + "' in a binding";
+                    return false;
+                }
+            const Value* c = v.member("component");
+            const Value* m = v.member("method");
+            const Value* t = v.member("target");
+            if (!c || c->kind != Value::String || !m || m->kind != Value::String || !t) {
+                err = "a binding needs \"target\", \"component\" and \"method\"";
                 return false;
             }
-        const Value* c = v.member("component");
-        const Value* m = v.member("method");
-        const Value* t = v.member("target");
-        if (!c || c->kind != Value::String || !m || m->kind != Value::String || !t) {
-            err = "a binding needs \"target\", \"component\" and \"method\"";
+            target = *t;
+            component = c->str;
+            method = m->str;
+            if (const Value* a = v.member("arg"))
+                if (!FieldCodec<int>::read(*a, out.arg, ctx, err)) return false;
+        } else {
+            err = "expected a binding \"@Target Component.method\"";
             return false;
         }
-        out.type = Registry::instance().byName(c->str);
+        out.type = Registry::instance().byName(component);
         if (!out.type) {
-            err = "binding names unknown component '" + c->str + "'";
+            err = "binding names unknown component '" + component + "'";
             return false;
         }
-        out.handler = out.type->handler(m->str);
+        out.handler = out.type->handler(method);
         if (!out.handler) {
-            err = "component '" + c->str + "' has no handler '" + m->str + "'";
+            err = "component '" + component + "' has no handler '" + method + "'";
             return false;
         }
-        out.component = c->str;
-        out.method = m->str;
-        if (const Value* a = v.member("arg")) {
-            if (!FieldCodec<int>::read(*a, out.arg, ctx, err)) return false;
-        }
+        out.component = component;
+        out.method = method;
         std::string path;
-        if (!readRefPath(*t, path, err)) return false;
+        if (!readRefPath(target, path, err)) return false;
         Binding* slot = &out;
         ctx.deferRef(path, [slot](Object* o, std::string& e) {
             for (auto& comp : o->components())
@@ -71,6 +82,31 @@ struct FieldCodec<Binding> {
             e = "the target has no component '" + slot->component + "'";
             return false;
         });
+        return true;
+    }
+    static bool splitLine(const std::string& line, Value& target, std::string& component, std::string& method,
+                          int& arg, std::string& err) {
+        std::istringstream in(line);
+        std::string t, cm, a, extra;
+        in >> t >> cm;
+        auto dot = cm.find('.');
+        if (t.size() < 2 || t[0] != '@' || dot == std::string::npos || dot == 0 || dot + 1 == cm.size()) {
+            err = "expected a binding \"@Target Component.method [int]\", got '" + line + "'";
+            return false;
+        }
+        if (in >> a) {
+            char* end = nullptr;
+            long n = std::strtol(a.c_str(), &end, 10);
+            if (*end != 0 || (in >> extra)) {
+                err = "a binding's argument is one whole number, got '" + line + "'";
+                return false;
+            }
+            arg = static_cast<int>(n);
+        }
+        target.kind = Value::String;
+        target.str = t;
+        component = cm.substr(0, dot);
+        method = cm.substr(dot + 1);
         return true;
     }
     static void remap(Binding& b, const RemapFn& fn) { b.target.setHandle(fn(b.target.handle(), true)); }

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/game_app.h"
+#include "platform/scene/content_format.h"
 #include "platform/services/log.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,12 @@ int main(int argc, char** argv) {
     if (!zv::parseArgs(argc, argv, opts, err)) {
         std::fprintf(stderr, "zorvanta: %s\n%s", err.c_str(), zv::usage());
         return 2;
+    }
+    if (!opts.formatContent.empty()) {
+        std::string report;
+        int bad = zv::formatContentDir(opts.formatContent, opts.formatCheck, report);
+        std::fputs(report.c_str(), bad ? stderr : stdout);
+        return bad ? 1 : 0;
     }
     if (opts.help) {
         std::fputs(zv::usage(), stdout);

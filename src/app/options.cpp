@@ -102,6 +102,8 @@ const char* usage() {
            "  --fullscreen            start in fullscreen (F11 toggles)\n"
            "  --screenshot FILE       write a PNG of frame --frames N, then exit\n"
            "  --frames N              frames to run before the screenshot (default 60)\n"
+           "  --format-content DIR    lay out the JSON files under DIR canonically (--check: only list\n"
+           "                          the files that differ, exit 1 if any)\n"
            "  --help                  this text\n";
 }
 
@@ -127,6 +129,10 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--format-content") {
+            if (!value(o.formatContent)) return false;
+        } else if (a == "--check") {
+            o.formatCheck = true;
         } else if (a == "--hash") {
             o.hash = true;
         } else if (a == "--fullscreen") {

@@ -14,6 +14,7 @@
 #include "platform/scene/registry.h"
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
+#include "platform/services/system.h"
 
 namespace zv {
 
@@ -64,6 +65,13 @@ bool GameApp::boot(const AppOptions& o, std::string& err) {
     ads_ = net.get();
     setAdNetwork(std::move(net));
 
+    clearQuitRequest();
+    if (!opts_.date.empty()) {
+        DateTime d;
+        parseDateTime(opts_.date, d);  // checked with the flags
+        Clock::set(d, 0);
+    }
+    if (!loadLinks(opts_.contentDir, err)) return false;
     BuildList list;
     if (!list.load(opts_.contentDir, err)) return false;
     scenes_ = std::make_unique<SceneManager>(*engine_, std::move(list), opts_.contentDir);
@@ -122,7 +130,7 @@ uint64_t GameApp::stateHash() const {
 int runHeadless(GameApp& app) {
     const AppOptions& o = app.options();
     long long frames = std::llround(o.seconds / o.dt);
-    for (long long i = 0; i < frames; ++i) {
+    for (long long i = 0; i < frames && !quitRequested(); ++i) {
         app.frame(o.dt);
         if (app.error()) {
             std::fprintf(stderr, "zorvanta: %s\n", app.error()->c_str());

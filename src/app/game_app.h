@@ -31,6 +31,7 @@ struct AppOptions {
     bool headless = false;
     bool help = false;
     bool hash = false;  // --hash: log the final state's hash
+    std::string date;  // --date: the local date (and time) the clock starts at
     std::string formatContent;  // --format-content DIR: lay out its JSON files canonically
     bool formatCheck = false;  // --check: only say which files differ
     std::string scene;  // empty: the build list's boot scene

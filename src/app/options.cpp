@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/services/system.h"
 #include "platform/store/keys.h"
 #include "platform/store/store.h"
 
@@ -98,6 +99,9 @@ const char* usage() {
            "                          or a field 'Path/To/Object:Component.field'\n"
            "  --ads fill|none|flaky   behaviour of the simulated ad network (default fill)\n"
            "  --hash                  headless: log a hash of the final state of the world\n"
+           "  --date D                the local date (YYYY-MM-DD, or YYYY-MM-DDTHH:MM) the game's clock "
+           "starts\n"
+           "                          at; it then runs on with the game (default: the system's clock)\n"
            "  --window WxH            window size (default 1280x720)\n"
            "  --fullscreen            start in fullscreen (F11 toggles)\n"
            "  --screenshot FILE       write a PNG of frame --frames N, then exit\n"
@@ -129,6 +133,13 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--date") {
+            if (!value(o.date)) return false;
+            DateTime d;
+            if (!parseDateTime(o.date, d)) {
+                err = "--date: expected YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], got '" + o.date + "'";
+                return false;
+            }
         } else if (a == "--format-content") {
             if (!value(o.formatContent)) return false;
         } else if (a == "--check") {

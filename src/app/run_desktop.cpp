@@ -7,6 +7,7 @@
 #include "platform/audio/openal_backend.h"
 #include "platform/desktop/desktop.h"
 #include "platform/services/log.h"
+#include "platform/services/system.h"
 
 namespace zv {
 
@@ -50,7 +51,7 @@ int runDesktop(GameApp& app) {
     int code = 0;
     auto last = std::chrono::steady_clock::now();
     for (long long i = 0;; ++i) {
-        if (!desktop.pollEvents()) break;
+        if (!desktop.pollEvents() || quitRequested()) break;
         auto now = std::chrono::steady_clock::now();
         double dt = shooting ? o.dt : std::chrono::duration<double>(now - last).count();
         last = now;

@@ -1,6 +1,7 @@
 #include "platform/desktop/desktop.h"
 
 #include "platform/services/notice.h"
+#include "platform/services/system.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -19,6 +20,19 @@ namespace {
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kFontPixels = 48;  // rasterised large, drawn scaled down
 constexpr int kMouseId = 0;
+
+// Opens addresses with the desktop's own handler (SDL asks the system; no shell is involved).
+class SdlSystem final : public SystemBackend {
+  public:
+    bool openUrl(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
+    void keepScreenAwake(bool on) override {
+        if (on)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+};
+SdlSystem g_sdlSystem;
 }  // namespace
 
 Desktop::Desktop() {
@@ -35,6 +49,7 @@ bool Desktop::open(const WindowOptions& o, std::string& err) {
         return false;
     }
     sdlInit_ = true;
+    setSystemBackend(&g_sdlSystem);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -80,6 +95,7 @@ bool Desktop::open(const WindowOptions& o, std::string& err) {
 }
 
 void Desktop::close() {
+    if (sdlInit_) setSystemBackend(nullptr);
     pointer_.cancel();
     if (imgui_) {
         ImGui_ImplOpenGL3_Shutdown();

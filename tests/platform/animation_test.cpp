@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/fixture.h"
+#include "core/QuonFade.h"
 #include "platform/anim/animation.h"
 #include "platform/loop/sequence.h"
 #include "platform/loop/time.h"
@@ -681,6 +682,80 @@ TEST_F(Animation, AControllerNameIsNoPath) {
     std::string err = loadError(
         R"({"objects": [{"name": "A", "components": [{"type": "Animator", "controller": "../fader"}]}]})");
     EXPECT_NE(err.find("field 'controller': expected the name of a controller"), std::string::npos) << err;
+}
+
+// ---- the game's controllers ----
+
+class GameAnimations : public test::EngineFixture {
+  protected:
+    void begin() { frames(1, kDt); }
+    void run(double seconds) { frames(static_cast<int>(std::lround(seconds / kDt)), kDt); }
+};
+
+class Fader : public GameAnimations {
+  protected:
+    void SetUp() override {
+        GameAnimations::SetUp();
+        auto roots = build(R"({"objects": [{"prefab": "fader"}]})");
+        ASSERT_EQ(roots.size(), 1u);
+        Object* root = roots[0];
+        fade = root->getComponent<QuonFade>();
+        black = &root->transform().find("Black")->object();
+        image = black->getComponent<Image>();
+        begin();
+    }
+    // The darkest the screen got over `seconds`.
+    float darkest(double seconds) {
+        float a = 0;
+        for (int i = 0; i < std::lround(seconds / kDt); ++i) {
+            frames(1, kDt);
+            if (black->activeSelf()) a = std::max(a, image->color.a);
+        }
+        return a;
+    }
+
+    QuonFade* fade = nullptr;
+    Object* black = nullptr;
+    Image* image = nullptr;
+};
+
+TEST_F(Fader, FadesToBlackAndBackAndHidesTheImageWhenClear) {
+    EXPECT_FALSE(black->activeSelf());
+    EXPECT_EQ(image->color.a, 0);
+    fade->FadeIn();
+    run(0.2);
+    EXPECT_TRUE(black->activeSelf());
+    EXPECT_GT(image->color.a, 0.3f) << "a fade, not a cut";
+    EXPECT_LT(image->color.a, 0.7f);
+    run(0.3);
+    EXPECT_EQ(image->color.a, 1);
+    EXPECT_EQ(image->color.r + image->color.g + image->color.b, 0);
+    fade->FadeOut();
+    run(0.2);
+    EXPECT_TRUE(black->activeSelf()) << "still fading";
+    EXPECT_GT(image->color.a, 0.3f);
+    run(0.3);
+    EXPECT_EQ(image->color.a, 0);
+    EXPECT_FALSE(black->activeSelf());
+}
+
+TEST_F(Fader, AFadeInAtOnceFollowedByAFadeOutDipsToBlackAndBack) {
+    fade->FadeIn();
+    fade->FadeOut();
+    EXPECT_EQ(darkest(1.0), 1);
+    EXPECT_EQ(image->color.a, 0);
+    EXPECT_FALSE(black->activeSelf());
+}
+
+TEST_F(Fader, RepeatedFadeInsWhileBlackDoNotDipAgainOnceClear) {
+    fade->FadeIn();
+    run(0.5);
+    fade->FadeIn();  // the respawn after a revive asks twice
+    run(0.5);
+    fade->FadeOut();
+    run(0.5);
+    EXPECT_FALSE(black->activeSelf());
+    EXPECT_EQ(darkest(2), 0);
 }
 
 }  // namespace

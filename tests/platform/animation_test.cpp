@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "common/fixture.h"
+#include "common/game_run.h"
 #include "core/QuonFade.h"
+#include "gameplay/playerControler.h"
 #include "platform/anim/animation.h"
 #include "platform/loop/sequence.h"
 #include "platform/loop/time.h"
@@ -756,6 +758,68 @@ TEST_F(Fader, RepeatedFadeInsWhileBlackDoNotDipAgainOnceClear) {
     run(0.5);
     EXPECT_FALSE(black->activeSelf());
     EXPECT_EQ(darkest(2), 0);
+}
+
+TEST_F(GameAnimations, AWreckedTruckRollsOntoItsRoofAndRightsItself) {
+    auto roots = build(R"({"objects": [{"name": "player", "position": [0, 0.614, 40],
+        "children": [{"prefab": "truck", "name": "Truck0", "active": true, "position": [0.25, 0, 0]}]}]})");
+    ASSERT_EQ(roots.size(), 1u);
+    Object* truck = &roots[0]->transform().find("Truck0")->object();
+    auto* anim = truck->getComponent<Animator>();
+    ASSERT_FALSE(anim->enabled()) << "off until a wreck";
+    begin();
+    run(1);
+    EXPECT_EQ(truck->transform().localPosition(), (Vec3{0.25f, 0, 0})) << "nothing moves before the wreck";
+    anim->setEnabled(true);
+    run(0.5);
+    EXPECT_EQ(truck->transform().localPosition(), (Vec3{0.25f, 0, 0})) << "nor while idle";
+
+    anim->setBool("rotatet", true);
+    run(0.5);
+    float midRoll = truck->transform().localEulerAngles().z;
+    EXPECT_GT(midRoll, 45);
+    EXPECT_LT(midRoll, 135);
+    run(0.75);
+    EXPECT_NEAR(angle(truck->transform().localRotation(), Quat::euler(0, 0, 180)), 0, 0.1f);
+    EXPECT_NEAR(truck->transform().localPosition().y, 1.3f, 1e-4f) << "lifted: the cab stays above the road";
+
+    anim->setBool("rotatet", false);
+    run(1);
+    EXPECT_NEAR(angle(truck->transform().localRotation(), Quat::identity()), 0, 0.1f);
+    EXPECT_NEAR(truck->transform().localPosition().y, 0, 1e-4f);
+}
+
+// The whole game: a wreck on the last life rolls the selected truck; the revive offer rights it.
+class WreckInStage : public test::GameRun {};
+
+TEST_F(WreckInStage, TheLastLifeRollsThePlayersTruckAndTheOfferRightsIt) {
+    start({{"selectedMode", "0"}, {"selectedLevel", "1"}});
+    Object* car = find("player");
+    std::vector<Object*> placed;
+    for (const char* tag : {"enemy", "coin"}) {
+        findAllWithTag(tag, placed);
+        for (Object* o : placed)
+            destroy(o);
+    }
+    frames(200);
+    Object* truck = findByPath("player/Truck0");
+    ASSERT_TRUE(truck->activeInHierarchy());
+    EXPECT_FALSE(truck->getComponent<Animator>()->enabled());
+    EXPECT_EQ(truck->transform().localRotation(), Quat::identity());
+
+    auto* pc = car->getComponent<playerControler>();
+    pc->speed = 40;
+    Vec3 p = car->transform().position();
+    Ref<Object> mine = &spawn("hazard", {p.x, 0, p.z + 12})->transform().find("Hazard")->object();
+    for (int i = 0; i < 120 && mine; ++i)
+        frames(1);
+    ASSERT_FALSE(mine) << "wrecked";
+    EXPECT_TRUE(truck->getComponent<Animator>()->enabled());
+    frames(60);
+    EXPECT_NEAR(angle(truck->transform().localRotation(), Quat::euler(0, 0, 180)), 0, 2);
+    frames(60 + 60);  // the offer shows 2 s after the wreck
+    EXPECT_TRUE(findByPath("Canvas/WatchVideoToRevive")->activeInHierarchy());
+    EXPECT_NEAR(angle(truck->transform().localRotation(), Quat::identity()), 0, 0.1f);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@ void QuonFade::awake() {
 }
 
 void QuonFade::FadeIn() {
-    if (anim) anim->setBool("FadeOut", true);
+    if (!anim) return;
+    anim->setBool("FadeOut", true);
+    // Latches the request: a FadeOut in the same frame clears the flag before the animator looks.
+    anim->setTrigger("FadeIn");
 }
 
 void QuonFade::FadeOut() {

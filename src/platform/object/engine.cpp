@@ -6,6 +6,7 @@
 #include <cassert>
 #include <unordered_map>
 
+#include "platform/anim/animation.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
@@ -180,6 +181,7 @@ void Engine::frame(double realDt) {
     runPhase(kPhaseUpdate);
     scheduler_.resumeDue(t.time, t.frameCount);
     scheduler_.fireInvokes(t.time);
+    evaluateAnimators(t.delta);
     runPhase(kPhaseLate);
     if (hooks_.render) hooks_.render();
     runPhase(kPhaseGui);

@@ -44,35 +44,6 @@ void Environment::onDisable() {
     untrack(g_environments, handle());
 }
 
-Animator::Param* Animator::find(std::string_view n) {
-    for (auto& p : params_)
-        if (p.name == n) return &p;
-    return nullptr;
-}
-const Animator::Param* Animator::find(std::string_view n) const {
-    for (auto& p : params_)
-        if (p.name == n) return &p;
-    return nullptr;
-}
-void Animator::setBool(std::string_view name, bool v) {
-    setFloat(name, v ? 1.0f : 0.0f);
-}
-bool Animator::getBool(std::string_view name) const {
-    return getFloat(name) != 0;
-}
-void Animator::setFloat(std::string_view name, float v) {
-    ++sets_;
-    if (Param* p = find(name)) {
-        p->value = v;
-        return;
-    }
-    params_.push_back({std::string(name), v});
-}
-float Animator::getFloat(std::string_view name) const {
-    const Param* p = find(name);
-    return p ? p->value : 0;
-}
-
 template <>
 struct FieldCodec<MeshKind> {
     static bool read(const Value& v, MeshKind& out, LoadContext& c, std::string& err) {
@@ -102,9 +73,6 @@ ZV_COMPONENT(Camera) {
 ZV_COMPONENT(Light) {
     ZV_FIELDS(color, intensity, range);
     t.field("lightType", &Light::type);
-}
-ZV_COMPONENT(Animator) {
-    ZV_FIELDS(speed);
 }
 ZV_COMPONENT(ParticleSystem) {
     ZV_FIELDS(playOnAwake, color, rate);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/anim/animation.h"
 #include "platform/object/object.h"
 
 namespace zv {
@@ -43,10 +44,13 @@ class Light : public Component {
     float range = 10;
 };
 
-// An animation controller: named parameters that the scene's clips would read.
+// Plays an animation controller (content/animations/NAME.json) on its object and the children the
+// clips name, steered by named bool / float / trigger parameters. Disabled, it stops where it is;
+// enabled again, it carries on from there.
 class Animator : public Component {
   public:
-    float speed = 1;
+    float speed = 1;  // scales the clips and the crossfades
+    AnimControllerRef controller;  // none: parameters only, nothing moves
 
     void setBool(std::string_view name, bool v);
     bool getBool(std::string_view name) const;
@@ -55,6 +59,16 @@ class Animator : public Component {
     void setTrigger(std::string_view name) { setBool(name, true); }
     int setCount() const { return sets_; }
 
+    // The playing state ("" before the first evaluation or without a controller) and seconds in it.
+    std::string_view stateName() const;
+    double stateTime() const { return play_.time; }
+    bool crossfading() const { return play_.blendDuration > 0; }
+
+    void onEnable() override;
+    void onDisable() override;
+    // Advances playback by `dt` seconds of game time and writes the pose; evaluateAnimators calls it.
+    void evaluate(float dt);
+
   private:
     struct Param {
         std::string name;
@@ -62,8 +76,20 @@ class Animator : public Component {
     };
     Param* find(std::string_view n);
     const Param* find(std::string_view n) const;
+    void bind();
+    bool resolve(size_t channel, bool report);  // false: the channel's target is missing
+    bool conditionsHold(const AnimTransition& t) const;
+    void snapshot(const AnimClip& clip);
+    // These return false when an event handler or a written pose switched the animator off.
+    bool pickTransition();
+    bool enter(int state, float duration);
+    bool fireEvents(double from, double to);
+    bool fire(const AnimEvent& e);
+    bool apply(const AnimClip& clip);
+
     std::vector<Param> params_;
     int sets_ = 0;
+    AnimPlayback play_;
 };
 
 class ParticleSystem : public Component {

@@ -269,6 +269,7 @@ class Builder {
         if (!parseJson(text, file, doc, err)) return nullptr;
         LoadContext pctx;
         pctx.file = file;
+        pctx.contentDir = contentDir_;
         Builder inner(contentDir_, depth_ + 1);
         std::vector<Object*> roots;
         bool ok = inner.buildFile(doc, pctx, parent, roots, err);
@@ -360,6 +361,7 @@ bool loadSceneText(const std::string& text, const std::string& fileLabel, const 
     if (!parseJson(text, fileLabel, doc, err)) return false;
     LoadContext ctx;
     ctx.file = fileLabel;
+    ctx.contentDir = contentDir;
     Builder b(contentDir, 0);
     std::vector<Object*> made;
     if (!b.buildFile(doc, ctx, nullptr, made, err) || !resolveDeferred(ctx, made, err)) {

@@ -35,6 +35,7 @@ class LoadContext {
     std::string objectPath;
     std::string component;
     std::string field;
+    std::string contentDir;  // where the file's prefabs and animation controllers are read from
 
     // Resolves `path` (from the scene root, or from the prefab's root) once every object exists.
     void deferRef(std::string path, std::function<bool(Object*, std::string& err)> bind);

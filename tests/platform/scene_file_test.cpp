@@ -111,7 +111,8 @@ TEST_F(SceneFileErrors, AGoodPrefabInstanceLoads) {
     auto* body = roots[0]->transform().find("Body")->object().getComponent<MeshRenderer>();
     EXPECT_EQ(body->color, (Color{1, 0, 0, 1}));
     auto* wheel = roots[0]->transform().find("SpinFL/WheelFL")->object().getComponent<MeshRenderer>();
-    EXPECT_EQ(wheel->mesh, MeshKind::Cylinder);
+    EXPECT_EQ(wheel->model.name, "wheel_truck");
+    ASSERT_NE(wheel->model.data, nullptr) << "the model is read with the prefab";
 }
 
 namespace {

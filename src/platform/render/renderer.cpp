@@ -407,7 +407,7 @@ struct Renderer::Impl {
                 bool keep = rng.unit() < s.chance;
                 float zz = z + (rng.unit() * 2 - 1) * s.jitter * s.spacing;
                 float xx = rng.range(s.x);
-                float yaw = rng.range(s.yaw) + (side < 0 ? 180.0f : 0.0f);
+                float yaw = rng.range(s.yaw) + (side < 0 && s.turn ? 180.0f : 0.0f);
                 float sc = rng.range(s.scale);
                 size_t mi = rng.below(s.models.size());
                 Color tint = s.palette.empty() ? Color{} : s.palette[rng.below(s.palette.size())];
@@ -615,8 +615,8 @@ void Renderer::draw(int width, int height) {
     Environment* env = Environment::active();
     Camera* cam = Camera::main();
     const Color zenith = env ? env->sky : cam ? cam->background : Color{0.55f, 0.75f, 0.95f, 1};
-    const Color horizon = env ? env->horizon : zenith;
-    const Color fogColor = env ? env->fog : horizon;
+    const Color fogColor = env ? env->fog : zenith;
+    const Color horizon = env && env->horizon.a > 0 ? env->horizon : fogColor;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
@@ -1069,7 +1069,8 @@ void Renderer::draw(int width, int height) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_DST_COLOR, GL_ONE);  // ground * (1 + light / ambient)
         glBindVertexArray(r.emptyVao);
-        const float ambUp = std::max(luminance(skyAmb) * amb, 0.05f);
+        // Per channel: under a blue night sky, warm lamplight must come out warm, not blue.
+        const glm::vec3 ambUp = glm::max(glm::vec3(skyAmb.r, skyAmb.g, skyAmb.b) * amb, glm::vec3(0.04f));
         for (int i = 0; i < lightCount; ++i) {
             const Impl::Lamp& l = r.lamps[static_cast<size_t>(i)];
             const glm::vec3 p(l.pos);
@@ -1091,7 +1092,8 @@ void Renderer::draw(int width, int height) {
             glUniform3fv(r.pool.along, 1, glm::value_ptr(along));
             glUniform3fv(r.pool.across, 1, glm::value_ptr(across));
             glUniform4fv(r.pool.pos, 1, glm::value_ptr(l.pos));
-            glUniform4f(r.pool.color, l.color.r / ambUp, l.color.g / ambUp, l.color.b / ambUp, l.color.w);
+            glUniform4f(r.pool.color, l.color.r / ambUp.r, l.color.g / ambUp.g, l.color.b / ambUp.b,
+                        l.color.w);
             glUniform4fv(r.pool.spot, 1, glm::value_ptr(l.spot));
             glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
             ++stats_.drawCalls;

@@ -77,7 +77,8 @@ uint64_t Scatter::layoutHash() const {
     for (const Color& c : palette)
         h.add(c.r), h.add(c.g), h.add(c.b), h.add(c.a);
     h.add(static_cast<int32_t>(seed)), h.add(length), h.add(spacing), h.add(jitter), h.add(chance);
-    h.add(x.x), h.add(x.y), h.add(static_cast<int32_t>(sides)), h.add(stagger), h.add(yaw.x), h.add(yaw.y);
+    h.add(x.x), h.add(x.y), h.add(static_cast<int32_t>(sides)), h.add(stagger), h.add(turn), h.add(yaw.x),
+        h.add(yaw.y);
     h.add(scale.x), h.add(scale.y), h.add(y), h.add(castShadows), h.add(far), h.add(range);
     return h.value();
 }
@@ -206,7 +207,7 @@ ZV_COMPONENT(MeshRenderer) {
     ZV_FIELDS(mesh, model, color, emissive, castShadows, variants, palette);
 }
 ZV_COMPONENT(Scatter) {
-    ZV_FIELDS(models, palette, seed, length, spacing, jitter, chance, x, sides, stagger, yaw, scale, y,
+    ZV_FIELDS(models, palette, seed, length, spacing, jitter, chance, x, sides, stagger, turn, yaw, scale, y,
               castShadows, far, range);
 }
 ZV_COMPONENT(Roadside) {

@@ -43,7 +43,7 @@ class MeshRenderer : public Component {
 
 // Copies of models laid along the object's +z axis at load, seeded: roadside props, markings, rails.
 // Draw data only: no objects are made, and headless runs lay nothing. Both sides of the road are the
-// object's +x and -x; copies on the -x side are turned to face the road like those on +x.
+// object's +x and -x; models are made for the +x side, facing the road (-x).
 class Scatter : public Component {
   public:
     std::vector<ModelRef> models;  // one is chosen for each copy
@@ -56,6 +56,7 @@ class Scatter : public Component {
     Vec2 x{6, 6};  // distance from the object's axis, at least and at most
     int sides = 1;  // 1: the +x side, -1: the -x side, 2: both
     bool stagger = false;  // both sides: the -x side's steps fall half way between the +x side's
+    bool turn = true;  // copies on the -x side turn to face the road; off for signs facing the traffic
     Vec2 yaw{0, 0};  // random turn about y, degrees
     Vec2 scale{1, 1};  // random uniform scale, at least and at most
     float y = 0;
@@ -172,7 +173,7 @@ class ParticleSystem : public Component {
 class Environment : public Component {
   public:
     Color sky{0.55f, 0.75f, 0.95f, 1};  // overhead
-    Color horizon{0.78f, 0.86f, 0.95f, 1};
+    Color horizon{0, 0, 0, 0};  // unset (alpha 0): the fog's colour
     Color fog{0.7f, 0.8f, 0.9f, 1};
     float fogStart = 60;
     float fogEnd = 400;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/seeded_random.h"
 #include "platform/render/shaders.h"
 #include "platform/render/visuals.h"
 #include "platform/store/keys.h"
@@ -61,21 +62,6 @@ glm::mat4 worldMatrix(const Transform& t) {
         m = localMatrix(*p) * m;
     return m;
 }
-
-// A small seeded generator of the scatter's own: the game's generator is never drawn from here.
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-    uint64_t next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    float unit() { return static_cast<float>(next() >> 40) / 16777216.0f; }  // [0, 1)
-    float range(Vec2 r) { return r.x + (r.y - r.x) * unit(); }
-    size_t below(size_t n) { return static_cast<size_t>(next() % n); }
-};
 
 // One copy of a mesh as the vertex shader reads it.
 struct Instance {
@@ -389,42 +375,29 @@ struct Renderer::Impl {
         c.hash = hash;
         c.groups.clear();
         c.instances.clear();
-        if (s.models.empty() || s.spacing <= 0.01f || lay.length <= 0) return;
         struct Laid {
             int model;  // the GPU model: a name listed twice is still one draw
             float z;
             Instance inst;
         };
+        std::vector<ScatterCopy> copies;
+        layScatter(s, lay.length, copies);
         std::vector<Laid> laid;
-        Rng rng(static_cast<uint64_t>(s.seed));
-        const float sideSigns[2] = {1, -1};
-        for (float side : sideSigns) {
-            if ((side > 0 && s.sides == -1) || (side < 0 && s.sides == 1)) continue;
-            float z0 = side < 0 && s.stagger ? s.spacing * 0.5f : 0.0f;
-            // Steps stop short of the end: the next piece, or the next tile, starts there.
-            for (float z = z0; z < lay.length - 1e-3f; z += s.spacing) {
-                // Every draw is made whether the copy is kept or not: a changed chance keeps the others.
-                bool keep = rng.unit() < s.chance;
-                float zz = z + (rng.unit() * 2 - 1) * s.jitter * s.spacing;
-                float xx = rng.range(s.x);
-                float yaw = rng.range(s.yaw) + (side < 0 && s.turn ? 180.0f : 0.0f);
-                float sc = rng.range(s.scale);
-                size_t mi = rng.below(s.models.size());
-                Color tint = s.palette.empty() ? Color{} : s.palette[rng.below(s.palette.size())];
-                int gm = s.models[mi].data ? model(s.models[mi].data.get()) : -1;
-                if (!keep || gm < 0) continue;
-                glm::mat4 m = glm::mat4_cast(G(Quat::euler(0, yaw, 0)));
-                m[0] *= sc, m[1] *= sc, m[2] *= sc;
-                m[3] = glm::vec4(side * xx, s.y, zz, 1);
-                Laid l{gm, zz, {}};
-                std::memcpy(l.inst.m, glm::value_ptr(m), sizeof l.inst.m);
-                l.inst.tint[0] = tint.r, l.inst.tint[1] = tint.g, l.inst.tint[2] = tint.b,
-                l.inst.tint[3] = tint.a;
-                // Far hills keep a fifth of their colour through the haze: silhouettes on the horizon.
-                l.inst.params[0] = 0, l.inst.params[1] = s.far ? 0.8f : 1.0f, l.inst.params[2] = 0,
-                l.inst.params[3] = 0;
-                laid.push_back(l);
-            }
+        laid.reserve(copies.size());
+        for (const ScatterCopy& cp : copies) {
+            int gm = s.models[cp.model].data ? model(s.models[cp.model].data.get()) : -1;
+            if (gm < 0) continue;
+            glm::mat4 m = glm::mat4_cast(G(Quat::euler(0, cp.yaw, 0)));
+            m[0] *= cp.scale, m[1] *= cp.scale, m[2] *= cp.scale;
+            m[3] = glm::vec4(G(cp.position), 1);
+            Laid l{gm, cp.position.z, {}};
+            std::memcpy(l.inst.m, glm::value_ptr(m), sizeof l.inst.m);
+            l.inst.tint[0] = cp.tint.r, l.inst.tint[1] = cp.tint.g, l.inst.tint[2] = cp.tint.b;
+            l.inst.tint[3] = cp.tint.a;
+            // Far hills keep a fifth of their colour through the haze: silhouettes on the horizon.
+            l.inst.params[0] = 0, l.inst.params[1] = s.far ? 0.8f : 1.0f, l.inst.params[2] = 0,
+            l.inst.params[3] = 0;
+            laid.push_back(l);
         }
         std::stable_sort(laid.begin(), laid.end(), [](const Laid& a, const Laid& b) {
             return a.model != b.model ? a.model < b.model : a.z < b.z;
@@ -479,7 +452,7 @@ struct Renderer::Impl {
                      idx.data(), GL_STATIC_DRAW);
         // Stars: fixed directions over the upper half, the same every night.
         std::vector<float> stars;
-        Rng rng(7);
+        SeededRandom rng(7);
         for (int i = 0; i < 700; ++i) {
             float y = rng.unit(), a = 2 * kPi * rng.unit(), rxz = std::sqrt(1 - y * y);
             float b = 0.35f + 0.65f * rng.unit() * rng.unit();

@@ -1,8 +1,10 @@
 #include "platform/render/visuals.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "platform/object/statics.h"
+#include "platform/render/seeded_random.h"
 #include "platform/scene/registry.h"
 #include "platform/store/keys.h"
 #include "platform/store/store.h"
@@ -90,6 +92,28 @@ void Scatter::onDisable() {
 }
 const std::vector<Handle>& Scatter::enabledList() {
     return g_scatters;
+}
+
+void layScatter(const Scatter& s, float length, std::vector<ScatterCopy>& out) {
+    out.clear();
+    if (s.models.empty() || s.spacing <= 0.01f || length <= 0) return;
+    SeededRandom rng(static_cast<uint64_t>(s.seed));
+    for (float side : {1.0f, -1.0f}) {
+        if ((side > 0 && s.sides == -1) || (side < 0 && s.sides == 1)) continue;
+        const float z0 = side < 0 && s.stagger ? s.spacing * 0.5f : 0.0f;
+        const int steps = static_cast<int>(std::ceil((length - z0) / s.spacing - 1e-4f));
+        for (int i = 0; i < steps; ++i) {
+            const float z = z0 + static_cast<float>(i) * s.spacing;  // no running sum: no drift down the road
+            bool keep = rng.unit() < s.chance;
+            float zz = z + (rng.unit() * 2 - 1) * s.jitter * s.spacing;
+            float xx = rng.range(s.x);
+            float yaw = rng.range(s.yaw) + (side < 0 && s.turn ? 180.0f : 0.0f);
+            float sc = rng.range(s.scale);
+            size_t mi = rng.below(s.models.size());
+            Color tint = s.palette.empty() ? Color{} : s.palette[rng.below(s.palette.size())];
+            if (keep) out.push_back({mi, {side * xx, s.y, zz}, yaw, sc, tint});
+        }
+    }
 }
 
 void Light::onEnable() {

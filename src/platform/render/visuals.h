@@ -194,6 +194,19 @@ class Environment : public Component {
     void onDisable() override;
 };
 
+// One copy a Scatter lays, in the scatter's own space.
+struct ScatterCopy {
+    size_t model;  // index into Scatter::models
+    Vec3 position;
+    float yaw;  // degrees about y
+    float scale;
+    Color tint;
+};
+// The copies of `s` over `length` metres: the same for the same fields in every run. Steps stop short
+// of `length`, where the next piece (or tile) starts. Every random draw is made whether a copy is kept
+// or not, so a lower `chance` removes copies and leaves the others where they were.
+void layScatter(const Scatter& s, float length, std::vector<ScatterCopy>& out);
+
 // The props a road piece carries (the Scatters below it) and the piece's length; tiled, the props
 // repeat every `length` along the piece's z without end (a straight road as long as the run).
 class Roadside : public Component {

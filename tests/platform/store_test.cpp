@@ -381,6 +381,9 @@ TEST_F(SqliteStoreTest, FrameEditsReachTheFileAsTheyReadInMemory) {
             }
             auto s = open();
             c.expect(*s);
+            if (mode == Mode::CommitFrame || mode == Mode::Destructor) {
+                EXPECT_TRUE(storeLogLines().empty());
+            }
             Log::clear();
         }
     }

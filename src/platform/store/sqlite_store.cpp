@@ -572,15 +572,15 @@ class SqliteStore final : public Store {
                 return false;
             }
         }
-        sqlite3_busy_timeout(d, 0);  // a locked file fails this frame's commit and retries later: no stall
         // A connection that reads but can never write (its journal index could not be made writable)
-        // shows here, not at the first commit.
+        // shows here, not at the first commit. Still under the read's busy timeout.
         if (step(stmts_[kBegin].get()) != SQLITE_DONE) {
             reason = sqlite3_errmsg(d);
             stmts_ = {};
             return false;
         }
         step(stmts_[kRollback].get());
+        sqlite3_busy_timeout(d, 0);  // a locked file fails this frame's commit and retries later: no stall
         sqlite3_db_config(d, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);  // leave one file behind on exit
         // Checkpoints copy the journal into the file with an fsync (8-12 ms): never inside a frame's commit.
         exec("PRAGMA wal_autocheckpoint=0");

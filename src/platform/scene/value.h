@@ -47,7 +47,11 @@ class LoadContext {
     std::vector<Deferred> deferred;
 };
 
-// JSON text to a value; false with "label: not valid JSON (at line ...)" on bad text.
+// Content is a dozen levels deep; far deeper would exhaust the stack of everything that walks the tree.
+constexpr int kMaxJsonDepth = 128;
+
+// JSON text to a value; false with "label: not valid JSON (at line ...)" on bad text, a number beyond a
+// double, or arrays and objects nested deeper than kMaxJsonDepth.
 bool parseJson(const std::string& text, const std::string& label, Value& out, std::string& err);
 
 }  // namespace zv

@@ -1,4 +1,5 @@
-// Hostile content files: every reader of JSON says what is wrong and where, and never crashes.
+// Hostile content files: every reader of JSON says what is wrong and where, and never crashes or reads a
+// file outside the content folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,4 +126,53 @@ TEST(JsonDepth, TheDeepestAcceptedFileReadsWhole) {
     EXPECT_EQ(depth, kMaxJsonDepth);
     EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1, true), "deep.json", v, err));
     EXPECT_NE(err.find("deep.json: not valid JSON (at line 1, column"), std::string::npos) << err;
+}
+
+// A prefab name is a name in content/prefabs, never a way to another file: outside.json is a good prefab,
+// and none of these names may reach it.
+TEST_F(HostileContent, PrefabNamesThatLeaveThePrefabsFolderAreRejected) {
+    const std::string good = R"({"objects": [{"name": "Outside"}]})";
+    write(dir + "/outside.json", good);
+    write(dir + "/prefabs/inside.json", good);
+    write(dir + "/other/outside.json", good);
+    struct Name {
+        const char* json;  // as written in a scene file
+        const char* raw;  // as code passes it
+    };
+    const Name bad[] = {{"../outside", "../outside"},           {"../other/outside", "../other/outside"},
+                        {"a/../../outside", "a/../../outside"}, {"/outside", "/outside"},
+                        {"..\\\\outside", "..\\outside"},       {"inside\\n", "inside\n"}};
+    SceneManager manager(*engine, BuildList{}, dir);
+    for (auto [json, raw] : bad) {
+        std::string err;
+        std::vector<Object*> roots;
+        std::string scene = std::string(R"({"objects": [{"prefab": ")") + json + "\"}]}";
+        EXPECT_FALSE(loadSceneText(scene, "scenes/s.json", dir, roots, err)) << json;
+        EXPECT_NE(err.find("is not a prefab name"), std::string::npos) << json << ": " << err;
+        EXPECT_EQ(manager.instantiatePrefab(raw, err), nullptr) << json;
+        EXPECT_NE(err.find("a prefab name is a plain name"), std::string::npos) << json << ": " << err;
+    }
+    EXPECT_EQ(findByPath("Outside"), nullptr);
+    std::string err;
+    ASSERT_NE(manager.instantiatePrefab("inside", err), nullptr) << err;
+}
+
+TEST_F(HostileContent, BuildListSceneFilesStayInsideTheContentFolder) {
+    const char* bad[] = {"../stage.json",  "/tmp/stage.json", "scenes/../../stage.json", "",
+                         "scenes//x.json", "./scenes/x.json"};
+    for (const char* file : bad) {
+        write(dir + "/build.json", std::string(R"({"scenes": [{"name": "Home", "file": "scenes/home.json"},
+            {"name": "Away", "file": ")") +
+                                       file + "\"}]}");
+        BuildList list;
+        std::string err;
+        EXPECT_FALSE(list.load(dir, err)) << file;
+        EXPECT_NE(err.find("build.json: scenes[1]: \"file\" must be a path inside the content folder"),
+                  std::string::npos)
+            << file << ": " << err;
+    }
+    write(dir + "/build.json", R"({"scenes": [{"name": "Home", "file": "scenes/deeper/home.json"}]})");
+    BuildList list;
+    std::string err;
+    EXPECT_TRUE(list.load(dir, err)) << err;
 }

@@ -20,6 +20,14 @@ struct Value {
     std::vector<Value> arr;
     std::vector<std::pair<std::string, Value>> map;
 
+    // Out of line: clang instantiates the members' destructors where the class is still incomplete.
+    Value();
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
+
     const Value* member(std::string_view key) const {
         for (auto& [k, v] : map)
             if (k == key) return &v;

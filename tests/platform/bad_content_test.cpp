@@ -116,7 +116,7 @@ TEST_F(HostileContent, EveryJsonReaderRejectsDeepNestingAndHugeNumbersNamingTheF
         }
 }
 
-TEST(JsonDepth, TheDeepestAcceptedFileReadsWhole) {
+TEST(JsonReader, TheDeepestAcceptedFileReadsWhole) {
     Value v;
     std::string err;
     ASSERT_TRUE(parseJson(nested(kMaxJsonDepth, false), "deep.json", v, err)) << err;
@@ -126,6 +126,19 @@ TEST(JsonDepth, TheDeepestAcceptedFileReadsWhole) {
     EXPECT_EQ(depth, kMaxJsonDepth);
     EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1, true), "deep.json", v, err));
     EXPECT_NE(err.find("deep.json: not valid JSON (at line 1, column"), std::string::npos) << err;
+}
+
+// As the JSON library's documents had it before the reader built values itself.
+TEST(JsonReader, ARepeatedKeyKeepsItsFirstPlaceAndItsLastValue) {
+    Value v;
+    std::string err;
+    ASSERT_TRUE(parseJson(R"({"a": 1, "b": {"c": true, "c": false}, "a": [3]})", "dup.json", v, err)) << err;
+    ASSERT_EQ(v.map.size(), 2u);
+    EXPECT_EQ(v.map[0].first, "a");
+    ASSERT_EQ(v.map[0].second.kind, Value::Array);
+    EXPECT_EQ(v.map[0].second.arr[0].num, 3);
+    ASSERT_EQ(v.map[1].second.map.size(), 1u);
+    EXPECT_FALSE(v.map[1].second.map[0].second.b);
 }
 
 // A prefab name is a name in content/prefabs, never a way to another file: outside.json is a good prefab,

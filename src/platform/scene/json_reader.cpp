@@ -2,6 +2,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/value.h"
@@ -127,7 +130,29 @@ class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
         Value v = std::move(open_.back());
         open_.pop_back();
         keys_.pop_back();
+        if (v.kind == Value::Map) keepLastOfEachKey(v);
         return put(std::move(v));
+    }
+    // A key written twice keeps its first place and its last value, as the JSON library's own documents do.
+    static void keepLastOfEachKey(Value& m) {
+        if (m.map.size() < 2) return;
+        std::unordered_map<std::string_view, size_t> first;
+        std::vector<bool> repeated(m.map.size());
+        bool any = false;
+        for (size_t i = 0; i < m.map.size(); ++i) {
+            auto [at, fresh] = first.try_emplace(m.map[i].first, i);
+            if (fresh) continue;
+            m.map[at->second].second = std::move(m.map[i].second);
+            repeated[i] = any = true;
+        }
+        if (!any) return;
+        size_t out = 0;
+        for (size_t i = 0; i < m.map.size(); ++i)
+            if (!repeated[i]) {
+                if (out != i) m.map[out] = std::move(m.map[i]);
+                ++out;
+            }
+        m.map.resize(out);
     }
     bool put(Value v) {
         if (open_.empty()) {

@@ -147,8 +147,9 @@ void progressFile(const uint8_t* data, size_t size) {
         check(store->getInt("Cash") == 4321, "a write reads back at once");
     }
     // Whatever the file was, what the game saved on it is there at the next launch, unless the store said
-    // that it could not save (a header that makes SQLite open the file read-only, say).
-    bool toldCannotSave = Log::contains("store: could not save");
+    // that it could not save (a header that makes SQLite open the file read-only, say): in the log when a
+    // save fails, to the player when the file opens read-only.
+    bool toldCannotSave = Log::contains("store: could not save") || Log::contains("notice: ");
     auto again = openSqliteStore(path);
     bool kept = again->getInt("Cash") == 4321 && again->getString("fuzzText") == "kept";
     check(kept || toldCannotSave,

@@ -68,14 +68,19 @@ class Stage {
     std::unique_ptr<GameEngine> own_;
 };
 
-// One folder per process for the progress file, emptied before every input.
+// One folder per process for the progress file, emptied before every input and removed at exit.
 const std::filesystem::path& scratchDir() {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("zv-fuzz-progress-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    struct Scratch {
+        Scratch() { std::filesystem::create_directories(path); }
+        ~Scratch() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("zv-fuzz-progress-" + std::to_string(::getpid()));
+    };
+    static const Scratch dir;
+    return dir.path;
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST(Runner, BadFlagsExitWithTwoAndSayWhich) {
     const std::pair<const char*, const char*> cases[] = {
         {"--seconds abc", "--seconds"}, {"--dt 0", "--dt"},       {"--bogus", "unknown option '--bogus'"},
         {"--window 10x10", "--window"}, {"--ads maybe", "--ads"}, {"--scene", "needs a value"},
-        {"--pref nokey", "--pref"}};
+        {"--pref nokey", "--pref"},     {"--dt 1e-300", "--dt"}};
     for (auto [args, says] : cases) {
         GameRun r = runGame(std::string("--headless ") + args);
         EXPECT_EQ(r.code, 2) << args;

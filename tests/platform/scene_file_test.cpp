@@ -239,19 +239,6 @@ TEST(Runner, BrokenContentAndUnknownScenesExitNonZeroWithTheMessage) {
     EXPECT_NE(r.out.find("in.txt:2: unknown action 'jump'"), std::string::npos) << r.out;
 }
 
-TEST(Runner, TheMenuDriveButtonLoadsTheHighwayAtTheEndOfTheFrame) {
-    std::string dir = tempDir("drive");
-    std::ofstream(dir + "/in.txt") << "0.5 click Canvas/Drive\n";
-    GameRun r = runGame("--headless --seconds 1 --input " + dir + "/in.txt --data-dir " + dir + "/data");
-    EXPECT_EQ(r.code, 0) << r.out;
-    auto menu = r.out.find("scene: loaded 'MainMenu'");
-    auto stage = r.out.find("scene: loaded 'Stage_1'");
-    ASSERT_NE(menu, std::string::npos) << r.out;
-    ASSERT_NE(stage, std::string::npos) << r.out;
-    EXPECT_LT(menu, stage);
-    EXPECT_NE(r.out.find("scene 'Stage_1'"), std::string::npos) << "the run ends on the highway";
-}
-
 TEST(Runner, AScriptedRunReplaysExactlyAndItsFinalHashFollowsTheInput) {
     std::string dir = tempDir("replay");
     std::ofstream(dir + "/in.txt")

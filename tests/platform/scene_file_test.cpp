@@ -241,7 +241,7 @@ TEST(Runner, BrokenContentAndUnknownScenesExitNonZeroWithTheMessage) {
 
 TEST(Runner, TheMenuDriveButtonLoadsTheHighwayAtTheEndOfTheFrame) {
     std::string dir = tempDir("drive");
-    std::ofstream(dir + "/in.txt") << "0.5 click Canvas/Drive\n";
+    std::ofstream(dir + "/in.txt") << "0.5 click Canvas/MainPanel/Drive\n";
     GameRun r = runGame("--headless --seconds 1 --input " + dir + "/in.txt --data-dir " + dir + "/data");
     EXPECT_EQ(r.code, 0) << r.out;
     auto menu = r.out.find("scene: loaded 'MainMenu'");

@@ -228,7 +228,7 @@ TEST_F(DesktopProcess, ScreenshotsAreWrittenAndFailuresSayWhatFailed) {
 
 // Canvas widgets turned about their pivot, sprites drawn as images and the GUI's turned needle and
 // text, read back from the window's pixels (the window is half the reference size).
-class UiPixels : public RendererSmoke {
+class DesktopUiPixels : public RendererSmoke {
   protected:
     void SetUp() override {
         RendererSmoke::SetUp();
@@ -274,9 +274,9 @@ struct TurnCase {
 void PrintTo(const TurnCase& c, std::ostream* os) {
     *os << c.name;
 }
-class TurnedWidgets : public UiPixels, public ::testing::WithParamInterface<TurnCase> {};
+class DesktopTurnedWidgets : public DesktopUiPixels, public ::testing::WithParamInterface<TurnCase> {};
 
-TEST_P(TurnedWidgets, TurnAboutTheirPivotWithWhatHangsFromThem) {
+TEST_P(DesktopTurnedWidgets, TurnAboutTheirPivotWithWhatHangsFromThem) {
     if (IsSkipped()) return;
     const TurnCase& c = GetParam();
     Object* canvas =
@@ -295,14 +295,14 @@ TEST_P(TurnedWidgets, TurnAboutTheirPivotWithWhatHangsFromThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, TurnedWidgets,
+    Table, DesktopTurnedWidgets,
     ::testing::Values(TurnCase{"upright", {0, 0, 0}, {640, 260}, false},
                       TurnCase{"z +90 turns clockwise, y being down", {0, 0, 90}, {740, 360}, true},
                       TurnCase{"z -90", {0, 0, -90}, {540, 360}, true},
                       TurnCase{"half a turn", {0, 0, 180}, {640, 460}, false},
                       TurnCase{"flipped about y, z -90: seen from behind", {0, 180, -90}, {740, 360}, true}));
 
-TEST_F(UiPixels, TextTurnsWithItsWidget) {
+TEST_F(DesktopUiPixels, TextTurnsWithItsWidget) {
     if (IsSkipped()) return;
     Object* canvas =
         build(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -322,7 +322,7 @@ TEST_F(UiPixels, TextTurnsWithItsWidget) {
     EXPECT_NEAR(turned.blob.y, 360, 8) << "turned about its own centre";
 }
 
-TEST_F(UiPixels, SpritesDrawAsImagesCutByTheirFillAndUnknownOnesAsTheirColour) {
+TEST_F(DesktopUiPixels, SpritesDrawAsImagesCutByTheirFillAndUnknownOnesAsTheirColour) {
     if (IsSkipped()) return;
     build(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Heart", "position": [300, 360, 0], "scale": [200, 200, 1],
@@ -359,7 +359,7 @@ class TurnedLabel : public Component {
     }
 };
 
-TEST_F(UiPixels, TheGuiDialTurnsItsNeedleSpriteAndItsTextTurns) {
+TEST_F(DesktopUiPixels, TheGuiDialTurnsItsNeedleSpriteAndItsTextTurns) {
     if (IsSkipped()) return;
     Object* o = build(R"({"objects": [{"name": "Dash", "components": [
         {"type": "Speedo", "dialTex": "dial", "needleTex": "needle", "dialPos": [560, 280], "topSpeed": 100,

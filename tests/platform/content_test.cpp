@@ -1,13 +1,28 @@
-// Every scene of the build list and every prefab of the content folder loads as shipped.
+// Every scene of the build list and every prefab of the content folder loads as shipped, naming
+// only built-in sprites.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "common/fixture.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/widgets.h"
 
 using namespace zv;
 
-class Content : public test::EngineFixture {};
+class Content : public test::EngineFixture {
+  protected:
+    // A misspelt sprite would quietly draw as a plain rect.
+    void expectBuiltInSprites(const std::string& where) {
+        for (Object* o : engine->objects()) {
+            auto* img = o->getComponent<Image>();
+            if (img && !img->sprite.empty()) {
+                EXPECT_NE(Sprites::find(img->sprite), nullptr)
+                    << where << ": " << o->path() << " " << img->sprite;
+            }
+        }
+    }
+};
 
 TEST_F(Content, EverySceneOfTheBuildListLoadsAndRunsAFewFrames) {
     BuildList list;
@@ -19,6 +34,7 @@ TEST_F(Content, EverySceneOfTheBuildListLoadsAndRunsAFewFrames) {
         frames(3);
         EXPECT_FALSE(scenes->error().has_value()) << e.name << ": " << scenes->error().value_or("");
         EXPECT_FALSE(engine->objects().empty()) << e.name;
+        expectBuiltInSprites(e.name);
     }
 }
 
@@ -48,4 +64,5 @@ TEST_F(Content, EveryPrefabInstantiatesInsideASceneThatPlacesIt) {
         ++n;
     }
     EXPECT_GT(n, 10);
+    expectBuiltInSprites("prefabs");
 }

@@ -85,6 +85,7 @@ bool Desktop::open(const WindowOptions& o, std::string& err) {
     std::error_code ec;
     if (std::filesystem::exists(kFontPath, ec)) font_ = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels);
     if (!font_) font_ = io.Fonts->AddFontDefault();
+    painter_.installSprites(*io.Fonts);  // before the backend makes the atlas's texture
     ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     imgui_ = true;

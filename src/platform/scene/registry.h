@@ -18,7 +18,10 @@ namespace zv {
 struct Handler {
     std::string name;
     bool takesInt = false;
+    bool takesFloat = false;  // bound to a slider, it receives the slider's new value
+    // Int and float handlers take `arg` (a float one as a float); others ignore it.
     std::function<void(Component&, int)> call;
+    std::function<void(Component&, float)> callValue;  // float handlers only
 };
 
 struct FieldInfo {
@@ -60,8 +63,10 @@ class TypeBuilder {
     using Type = T;
     explicit TypeBuilder(ComponentType& t) : t_(t) {}
 
-    template <class F>
-    TypeBuilder& field(std::string name, F T::*member) {
+    // A member of T or of a base class T shares with its siblings (two components with one body).
+    template <class F, class B>
+    TypeBuilder& field(std::string name, F B::*member) {
+        static_assert(std::is_base_of_v<B, T>, "a field of another class");
         FieldInfo f;
         f.name = std::move(name);
         f.read = [member](Component& c, const Value& v, LoadContext& ctx, std::string& err) {
@@ -90,12 +95,18 @@ class TypeBuilder {
     }
     TypeBuilder& handler(std::string name, void (T::*m)()) {
         t_.handlers.push_back(
-            {std::move(name), false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }});
+            {std::move(name), false, false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }, {}});
         return *this;
     }
     TypeBuilder& handler(std::string name, void (T::*m)(int)) {
         t_.handlers.push_back(
-            {std::move(name), true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }});
+            {std::move(name), true, false, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }, {}});
+        return *this;
+    }
+    TypeBuilder& handler(std::string name, void (T::*m)(float)) {
+        t_.handlers.push_back({std::move(name), false, true,
+                               [m](Component& c, int a) { (static_cast<T&>(c).*m)(static_cast<float>(a)); },
+                               [m](Component& c, float v) { (static_cast<T&>(c).*m)(v); }});
         return *this;
     }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/widgets.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -11,20 +12,49 @@
 
 namespace zv {
 
-void Binding::invoke() const {
-    Object* o = target.get();
-    if (!o || !handler) return;
+namespace {
+Component* bindingTarget(const Binding& b) {
+    Object* o = b.target.get();
+    if (!o || !b.handler) return nullptr;
     for (auto& c : o->components())
-        if (c->type() == type && !c->destroyed()) {
-            handler->call(*c, arg);
-            return;
-        }
+        if (c->type() == b.type && !c->destroyed()) return c.get();
+    return nullptr;
+}
+}  // namespace
+
+Binding Binding::to(Component& c, std::string_view method) {
+    Binding b;
+    b.type = c.type();
+    b.handler = b.type ? b.type->handler(method) : nullptr;
+    assert(b.handler && "the component's type registers no handler of that name");
+    b.target = &c.object();
+    b.component = b.type ? b.type->name : std::string();
+    b.method = std::string(method);
+    return b;
 }
 
+void Binding::invoke() const {
+    if (Component* c = bindingTarget(*this)) handler->call(*c, arg);
+}
+
+void Binding::invoke(float value) const {
+    Component* c = bindingTarget(*this);
+    if (!c) return;
+    if (handler->takesFloat)
+        handler->callValue(*c, value);
+    else
+        handler->call(*c, arg);
+}
+
+// By index: a handler may load a scene or append to the list.
 void invokeAll(const std::vector<Binding>& list) {
-    // Copy: a handler may load a scene or change the list.
     for (size_t i = 0; i < list.size(); ++i)
         list[i].invoke();
+}
+
+void invokeAll(const std::vector<Binding>& list, float value) {
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i].invoke(value);
 }
 
 template <>
@@ -156,13 +186,15 @@ void Slider::setValue(float v) {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     v = clamp(v, lo, hi);
     if (wholeNumbers) v = clamp(round(v), std::ceil(lo), std::floor(hi));
+    assigned_ = true;
     if (v == value_) return;
     value_ = v;
     ++changes_;
-    invokeAll(onValueChanged);
+    invokeAll(onValueChanged, v);
 }
 
 void Slider::awake() {
+    if (assigned_) return;
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     float v = clamp(initialValue, lo, hi);
     value_ = wholeNumbers ? clamp(round(v), std::ceil(lo), std::floor(hi)) : v;

@@ -125,9 +125,9 @@ TEST_F(FirstLaunch, ConsentOnceTheFirstRunValuesAndAQuitThatKeepsThem) {
 }
 
 // From the boot scene through career level 1 and back through Next to level 2, with an environment and a
-// truck bought on the way. The cash a run earns is credited by the results panels, which come with the
-// HUD work: until then the launch seeds the wallet (and marks the first-run seed as done so the garage
-// leaves it alone), and the purchases are checked against what the wallet holds on the return.
+// truck bought on the way. One level pays about 850, less than an environment and a truck cost together,
+// so the launch tops the wallet up by 6000 (and marks the garage's first-run seed as done so it leaves
+// the wallet alone); the run's own pay is on top of that, and the purchases spend exactly 6000.
 TEST_F(FirstLaunch, BootToLevelTwoWithABoughtEnvironmentAndTruck) {
     launch({{"Cash", "6000"}, {"firsttimesync", "1"}});
     ASSERT_TRUE(tap("Canvas/Privacy/Accept"));
@@ -158,7 +158,7 @@ TEST_F(FirstLaunch, BootToLevelTwoWithABoughtEnvironmentAndTruck) {
     EXPECT_EQ(mc->my_count, 2);
     EXPECT_EQ(key(Key::selectedLevel), 2);
     const int cashOnReturn = key(Key::Cash);
-    ASSERT_GE(cashOnReturn, 6000);
+    ASSERT_GT(cashOnReturn, 6000) << "the completed panel paid the run";
 
     ASSERT_TRUE(tap("Canvas/FlowBar/Back"));
     ASSERT_TRUE(tap("Canvas/ModeAndEnvironment/EnvNight/Lock"));

@@ -218,6 +218,28 @@ TEST_F(StageVolume, TheMenuWritesTheVolumesOnTheWayIntoTheFirstStage) {
     EXPECT_FLOAT_EQ(AudioListener::volume(), 1);
 }
 
+TEST_F(StageVolume, TheMainMenusSettingsButtonOpensThePanelAndBackReturns) {
+    AppOptions o;
+    o.headless = true;
+    o.scene = "MainMenu";
+    o.dataDir = dir.string();
+    app = std::make_unique<GameApp>();
+    std::string err;
+    ASSERT_TRUE(app->boot(o, err)) << err;
+    frames(60);
+    ASSERT_TRUE(findByPath("Canvas/RightBar")->activeInHierarchy());
+    press("Canvas/RightBar/Settings");
+    frames(30);
+    EXPECT_TRUE(findByPath("Canvas/SettingsPanel")->activeSelf());
+    EXPECT_FALSE(findByPath("Canvas/RightBar")->activeSelf()) << "the main buttons make room";
+    slider("Master")->setValue(0.5f);
+    EXPECT_FLOAT_EQ(app->store().getFloat(Key::CurVolALL.name), 0.5f);
+    press("Canvas/SettingsPanel/Back");
+    frames(30);
+    EXPECT_FALSE(findByPath("Canvas/SettingsPanel")->activeSelf());
+    EXPECT_TRUE(findByPath("Canvas/RightBar")->activeSelf());
+}
+
 TEST_F(StageVolume, TheSlidersOnThePausePanelChangeAndPersistBothVolumes) {
     start({{"selectedMode", "0"}, {"selectedLevel", "1"}});
     frames(240);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/counting_ads.h"
 #include "common/fixture.h"
 #include "core/NextLoading.h"
 #include "core/PlayLoadingBar.h"
@@ -28,39 +29,6 @@ struct OpenedUrls : SystemBackend {
     void keepScreenAwake(bool) override {}
 };
 
-// Counts the interstitials the ads manager shows.
-struct CountingAds : AdNetwork {
-    struct Inter : InterstitialAd {
-        int* shows;
-        explicit Inter(int* s) : shows(s) {}
-        void load(const AdRequest&) override {}
-        bool isLoaded() const override { return true; }
-        void show() override { ++*shows; }
-        void destroy() override {}
-    };
-    struct NoVideo : RewardedVideo {
-        void load(const AdRequest&, const std::string&) override {}
-        bool isLoaded() const override { return false; }
-        void show() override {}
-    };
-    struct NoBanner : BannerView {
-        void load(const AdRequest&) override {}
-        void show() override {}
-        void hide() override {}
-        void destroy() override {}
-    };
-    int shows = 0;
-    NoVideo video;
-    void initialize(const std::string&) override {}
-    void setMediationConsent(bool) override {}
-    std::unique_ptr<BannerView> createBanner(const std::string&, AdPosition) override {
-        return std::make_unique<NoBanner>();
-    }
-    std::shared_ptr<InterstitialAd> createInterstitial(const std::string&) override {
-        return std::make_shared<Inter>(&shows);
-    }
-    RewardedVideo& rewardedVideo() override { return video; }
-};
 }  // namespace
 
 class StartUp : public test::EngineFixture {
@@ -240,8 +208,8 @@ class Loaders : public test::EngineFixture {
 
 TEST_F(Loaders, TheInterstitialScreenLoadsTheNextSceneAfterItsWaitWithOrWithoutTheAd) {
     for (bool hehe : {false, true}) {
-        auto net = std::make_unique<CountingAds>();
-        CountingAds* ads = net.get();
+        auto net = std::make_unique<test::CountingAds>();
+        test::CountingAds* ads = net.get();
         setAdNetwork(std::move(net));
         AdsManager::Instance()->InitializeAds();
         loadGameScene("Startup");  // build index 1: the next is Stage_1

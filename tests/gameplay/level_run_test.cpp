@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/counting_ads.h"
 #include "common/fixture.h"
 #include "core/SaveKeys.h"
 #include "economy/AdsManager.h"
@@ -12,43 +13,6 @@
 #include "platform/ui/widgets.h"
 
 using namespace zv;
-
-namespace {
-// Counts what the ads manager asks of the network.
-struct CountingNetwork : AdNetwork {
-    struct Inter : InterstitialAd {
-        int* shows;
-        explicit Inter(int* s) : shows(s) {}
-        void load(const AdRequest&) override {}
-        bool isLoaded() const override { return true; }
-        void show() override { ++*shows; }
-        void destroy() override {}
-    };
-    struct NoVideo : RewardedVideo {
-        void load(const AdRequest&, const std::string&) override {}
-        bool isLoaded() const override { return false; }
-        void show() override {}
-    };
-    int created = 0, shows = 0;
-    NoVideo video;
-    void initialize(const std::string&) override {}
-    void setMediationConsent(bool) override {}
-    struct NoBanner : BannerView {
-        void load(const AdRequest&) override {}
-        void show() override {}
-        void hide() override {}
-        void destroy() override {}
-    };
-    std::unique_ptr<BannerView> createBanner(const std::string&, AdPosition) override {
-        return std::make_unique<NoBanner>();
-    }
-    std::shared_ptr<InterstitialAd> createInterstitial(const std::string&) override {
-        ++created;
-        return std::make_shared<Inter>(&shows);
-    }
-    RewardedVideo& rewardedVideo() override { return video; }
-};
-}  // namespace
 
 class LevelRun : public test::EngineFixture {
   protected:
@@ -176,8 +140,8 @@ TEST_F(LevelRun, PauseMutesAndFreezesResumeRestoresTheStoredVolume) {
 }
 
 TEST_F(LevelRun, RestartReloadsWithTheTimeScaleStillZeroUntilThePlayerStatusStarts) {
-    auto net = std::make_unique<CountingNetwork>();
-    CountingNetwork* n = net.get();
+    auto net = std::make_unique<test::CountingAds>();
+    test::CountingAds* n = net.get();
     setAdNetwork(std::move(net));
     start(0, 2);
     const int shown = n->shows;
@@ -197,8 +161,8 @@ TEST_F(LevelRun, RestartReloadsWithTheTimeScaleStillZeroUntilThePlayerStatusStar
 }
 
 TEST_F(LevelRun, HomeShowsNoInterstitialNextDoesAndRaisesTheReturnFlag) {
-    auto net = std::make_unique<CountingNetwork>();
-    CountingNetwork* n = net.get();
+    auto net = std::make_unique<test::CountingAds>();
+    test::CountingAds* n = net.get();
     setAdNetwork(std::move(net));
     start(0, 1);
     const int shown = n->shows;

@@ -240,6 +240,27 @@ TEST_F(StageVolume, TheMainMenusSettingsButtonOpensThePanelAndBackReturns) {
     EXPECT_TRUE(findByPath("Canvas/RightBar")->activeSelf());
 }
 
+TEST_F(StageVolume, TheKeysPageChoosesTheTouchControlStyle) {
+    start({{"selectedMode", "0"}, {"selectedLevel", "1"}});
+    frames(240);
+    press("Canvas/Controls/PauseButton");
+    press("Canvas/PausePanel/Settings");
+    frames(30);
+    press("Canvas/SettingsPanel/KeysTab");
+    frames(1);
+    const char* base = "Canvas/SettingsPanel/KeysPage/ControlStyle/";
+    auto shown = [&](const char* name) { return findByPath(std::string(base) + name)->activeSelf(); };
+    EXPECT_EQ(app->store().getInt(Key::control.name), 2) << "a fresh install shows the arrows and stores 2";
+    EXPECT_TRUE(shown("ArrowPicture"));
+    EXPECT_FALSE(shown("ButtonPicture"));
+    press((std::string(base) + "Buttons").c_str());
+    EXPECT_EQ(app->store().getInt(Key::control.name), 1);
+    EXPECT_TRUE(shown("ButtonPicture"));
+    EXPECT_FALSE(shown("ArrowPicture"));
+    press((std::string(base) + "Arrows").c_str());
+    EXPECT_EQ(app->store().getInt(Key::control.name), 2);
+}
+
 TEST_F(StageVolume, TheSlidersOnThePausePanelChangeAndPersistBothVolumes) {
     start({{"selectedMode", "0"}, {"selectedLevel", "1"}});
     frames(240);

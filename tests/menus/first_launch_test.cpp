@@ -43,12 +43,15 @@ class FirstLaunch : public ::testing::Test {
         app.reset();
         std::filesystem::remove_all(dir);
     }
-    // A launch from the build list's boot scene; `prefs` as --pref gives them.
-    void launch(std::vector<std::pair<std::string, std::string>> prefs = {}) {
+    // A launch from the build list's boot scene; `prefs` as --pref gives them. The clock stands on one
+    // date; unless a case says otherwise, that day's gift is taken, so its panel stays out of the way.
+    void launch(std::vector<std::pair<std::string, std::string>> prefs = {}, bool giftTaken = true) {
         app.reset();
         AppOptions o;
         o.headless = true;
         o.dataDir = dir.string();
+        o.date = "2026-06-15T10:00";
+        if (giftTaken) prefs.emplace_back("lastgiftdatetime", "2026-06-15");
         for (auto& [k, v] : prefs) {
             PrefValue p;
             std::string err;
@@ -213,8 +216,10 @@ TEST(Runner, AScriptOfClicksGoesFromTheBootSceneThroughTheMenuToTheHighway) {
                                    "2.6 click Canvas/FlowBar/Next\n"
                                    "3.2 click Canvas/FlowBar/Next\n"
                                    "3.8 click Canvas/FlowBar/Next\n";
-    std::string cmd = std::string(ZV_BINARY) + " --headless --seconds 8 --input " + (d / "in.txt").string() +
-                      " --data-dir " + (d / "data").string() + " --watch key:selectedLevel 2>&1";
+    std::string cmd =
+        std::string(ZV_BINARY) +
+        " --headless --seconds 8 --date 2026-06-15 --pref lastgiftdatetime=2026-06-15 --input " +
+        (d / "in.txt").string() + " --data-dir " + (d / "data").string() + " --watch key:selectedLevel 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf;

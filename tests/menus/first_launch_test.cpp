@@ -127,6 +127,32 @@ TEST_F(FirstLaunch, ConsentOnceTheFirstRunValuesAndAQuitThatKeepsThem) {
     EXPECT_EQ(key(Key::Cash), 500) << "the starting cash is given once";
 }
 
+TEST_F(FirstLaunch, WithdrawnConsentSurvivesTheQuitAndTheNextLaunchAsksAgain) {
+    launch();
+    ASSERT_TRUE(tap("Canvas/Privacy/Accept"));
+    ASSERT_TRUE(reach("MainMenu", 60));
+    ASSERT_TRUE(tap("Canvas/PrivacyNotice/Ok"));
+    for (const char* p : {"Canvas/RightBar/More", "Canvas/More/Privacy", "Canvas/PrivacyOptions/Withdraw",
+                          "Canvas/Withdraw/Yes"})
+        ASSERT_TRUE(tap(p)) << p;
+    EXPECT_TRUE(quitRequested()) << "the game closes inside the handler";
+    auto file = openSqliteStore((dir / "progress.db").string());
+    EXPECT_EQ(file->getInt(Key::privacy.name, -1), 0) << "committed before the process ends";
+    file.reset();
+
+    app.reset();  // the process ends without another frame
+    clearQuitRequest();
+    launch();
+    frames(1);
+    EXPECT_EQ(app->scenes().activeName(), "Startup");
+    EXPECT_TRUE(findByPath("Canvas/Privacy")->activeSelf()) << "the consent screen asks again";
+    frames(120);
+    EXPECT_EQ(app->scenes().activeName(), "Startup") << "and waits for the answer";
+    ASSERT_TRUE(tap("Canvas/Privacy/Accept"));
+    ASSERT_TRUE(reach("MainMenu", 60));
+    EXPECT_EQ(key(Key::privacy), 1);
+}
+
 // From the boot scene through career level 1 and back through Next to level 2, with an environment and a
 // truck bought on the way. One level pays about 850, less than an environment and a truck cost together,
 // so the launch tops the wallet up by 6000 (and marks the garage's first-run seed as done so it leaves

@@ -2,9 +2,13 @@
 // own date (as --date gives it), the gift panel opening by itself and claimed by a tap.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -271,4 +275,37 @@ TEST(DailyGiftReward, PaysOneHundredPerDayOfTheStreakAndNothingOutsideIt) {
     const int want[] = {0, 100, 200, 300, 400, 500, 0, 0};
     for (int d = -1; d <= 6; ++d)
         EXPECT_EQ(dailygiftcontroller::rewardFor(d), want[d + 1]) << d;
+}
+
+// The headless runner with --date, as a tester drives it: one process per day on the same data folder.
+TEST(DailyGiftRunner, DatedRunsPayTheStreakAndTheSameDayAgainPaysNothing) {
+    auto d = std::filesystem::temp_directory_path() / ("zv-gift-runner-" + std::to_string(getpid()));
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    std::ofstream(d / "claim.txt") << "1.5 click Canvas/DailyGift/Panel/Days/Day1/Claim\n"
+                                      "1.5 click Canvas/DailyGift/Panel/Days/Day2/Claim\n";
+    auto run = [&](const char* date, const char* firstPrefs) {
+        std::string cmd = std::string(ZV_BINARY) + " --headless --scene MainMenu --seconds 2.5 --date " +
+                          date + " --data-dir " + (d / "data").string() + " " + firstPrefs + " --input " +
+                          (d / "claim.txt").string() + " --watch key:Cash 2>&1";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        std::array<char, 4096> buf;
+        while (size_t n = fread(buf.data(), 1, buf.size(), p))
+            out.append(buf.data(), n);
+        int st = pclose(p);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+        return out;
+    };
+    std::string day1 = run("2026-12-31", "--pref FT=1 --pref firsttimesync=1 --pref Cash=0");
+    EXPECT_NE(day1.find("key:Cash = 100"), std::string::npos) << day1;
+    std::string again = run("2026-12-31T22:00", "");
+    EXPECT_NE(again.find("frame 1: key:Cash = 100"), std::string::npos) << again;
+    EXPECT_EQ(again.rfind("key:Cash = "), again.find("key:Cash = ")) << "the same day pays nothing\n"
+                                                                     << again;
+    EXPECT_NE(again.find("is not clickable now"), std::string::npos) << "no claim button is up";
+    std::string day2 = run("2027-01-01", "");
+    EXPECT_NE(day2.find(": key:Cash = 300"), std::string::npos) << "day 2 of the streak, across the year\n"
+                                                                << day2;
+    std::filesystem::remove_all(d);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/SaveKeys.h"
 #include "economy/dailybonus.h"
@@ -15,8 +16,9 @@ using zv::Prefs;
 void dailygiftcontroller::start() {
     load();
     // Out panels are inactive in this engine, and the day items sit in one: take them shown or not.
-    items.clear();
-    object().getComponentsInChildren(items, true);
+    std::vector<dailybonus*> found;
+    object().getComponentsInChildren(found, true);
+    items.assign(found.begin(), found.end());
     daily();
     startSequence(openWhenDue());
 }
@@ -77,8 +79,10 @@ void dailygiftcontroller::daily() {
 void dailygiftcontroller::setinfos() {
     for (int k = 0; k < static_cast<int>(items.size()); ++k) {
         int status = k == dayscount && canusergetgift ? 1 : k < dayscount ? 2 : 0;
-        items[k]->setinfo(this, std::to_string(k + 1) + " " + daytext,
-                          std::to_string(100 * (k + 1)) + " " + gifttext, status);
+        dailybonus* item = items[k].get();
+        if (!item) continue;
+        item->setinfo(this, std::to_string(k + 1) + " " + daytext,
+                      std::to_string(100 * (k + 1)) + " " + gifttext, status);
     }
 }
 

@@ -26,7 +26,7 @@ class dailygiftcontroller : public zv::Component {
     std::string daytext = "DAY 1";
     std::string gifttext;
     std::function<void(int)> onuserwantgift;  // called with the counter before it advances
-    std::vector<dailybonus*> items;
+    std::vector<zv::Ref<dailybonus>> items;  // the day items, in hierarchy order
     zv::Ref<zv::AudioSource> source;
     zv::Ref<MenuController> mainscript;
 

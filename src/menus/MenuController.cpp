@@ -452,12 +452,80 @@ void MenuController::back() {
 
 // --- Dialogs, notices and the vehicle purchase ---------------------------------------------------
 
+void MenuController::OnButton_UpperEdge() {
+    in(m_Dialog);
+}
+void MenuController::OnDialogButton() {
+    out(m_Dialog);
+}
+void MenuController::OnButton_UpperEdge1() {
+    in(m_Dialog1);
+}
+void MenuController::OnDialogButton1() {
+    out(m_Dialog1);
+}
+void MenuController::OnDialogButton2() {
+    out(m_Dialog1);
+}
 void MenuController::OnButton_UpperEdge3() {
     in(m_Dialog3);
 }
 void MenuController::OnDialogButton3() {
     out(m_Dialog3);
 }
+void MenuController::OnButton_UpperEdge4() {
+    in(m_Dialog4);
+}
+void MenuController::OnDialogButton4() {
+    out(m_Dialog4);
+}
+void MenuController::OnButton_UpperEdge5() {
+    in(m_Dialog5);
+}
+void MenuController::OnDialogButton5() {
+    out(m_Dialog5);
+}
+void MenuController::OnButton_UpperEdge6() {
+    in(m_Dialog6);
+}
+void MenuController::OnDialogButton6() {
+    out(m_Dialog6);
+}
+void MenuController::OnButton_UpperEdge7() {
+    in(m_Dialog7);
+}
+void MenuController::OnDialogButton7() {
+    out(m_Dialog7);
+}
+void MenuController::OnButton_UpperEdge8() {
+    in(m_Dialog8);
+    Prefs::SetInt(Key::main1, 5);
+}
+void MenuController::OnDialogButton8() {
+    out(m_Dialog8);
+}
+void MenuController::OnButton_UpperEdge9() {
+    in(m_Dialog9);
+}
+void MenuController::OnDialogButton9() {
+    out(m_Dialog9);
+}
+void MenuController::OnButton_UpperEdge10() {
+    in(m_Dialog10);
+}
+void MenuController::OnDialogButton10() {
+    out(m_Dialog10);
+}
+
+void MenuController::rewarddaily() {
+    startSequence(closeDailyReward());
+}
+
+zv::Seq MenuController::closeDailyReward() {
+    co_await zv::wait(0.5f);
+    OnDialogButton1();
+}
+
 void MenuController::showUnlockedScreen() {
     in(m_Unlocked);
 }
@@ -486,6 +554,11 @@ void MenuController::butcar_menu_hide() {
 void MenuController::unlock_car() {
     VehicleOffer o = offerFor(Prefs::GetInt(Key::SelectedPlayerCarIndex));
     if (!o.key) return;
+    // Owned already (a bar left up, a second tap): nothing is charged twice.
+    if (Prefs::GetInt(*o.key) == 1) {
+        out(m_RightBar_mine);
+        return;
+    }
     int cash = Prefs::GetInt(Key::Cash);
     if (cash < o.price) {
         in(m_Dialog3);
@@ -498,11 +571,65 @@ void MenuController::unlock_car() {
     in(m_Unlocked);
 }
 
+// --- Privacy, exit and the store links -----------------------------------------------------------
+
+void MenuController::withdraw() {
+    in(m_Dialogwithdraw);
+}
+void MenuController::onyes() {
+    Prefs::SetInt(Key::privacy, 0);
+    zv::quitApplication();  // commits the store first: the next launch's consent screen asks again
+}
+void MenuController::onno() {
+    out(m_Dialogwithdraw);
+}
+void MenuController::withnodraw() {
+    in(m_Dialogwithnodraw);
+}
+void MenuController::onyess() {
+    zv::openUrl("privacy_policy");
+}
+void MenuController::onnoo() {
+    out(m_Dialogwithnodraw);
+}
+
 void MenuController::OnNoexit() {
     zv::setActive(ExitPanel, false);
 }
 void MenuController::OnYesexit() {
     zv::quitApplication();
+}
+
+void MenuController::onMOREGAMEYES() {
+    zv::openUrl("store_developer");
+    out(m_Dialog5);
+}
+void MenuController::onRateUs() {
+    zv::openUrl("store_rating");
+    out(m_Dialog6);
+}
+
+// --- Social pages ----------------------------------------------------------------------------------
+
+namespace {
+// The reward is paid whether or not the page could be shown: that is what the button promises.
+void socialPage(const zv::IntKey& done, const char* link, const zv::IntKey& select,
+                zv::Ref<zv::Text>& label) {
+    Prefs::SetInt(done, 1);
+    zv::openUrl(link);
+    Prefs::SetInt(Key::Cash, Prefs::GetInt(Key::Cash) + 100);
+    Prefs::SetInt(select, 1);
+    if (zv::Text* t = label.get()) t->text = "Taken";
+}
+}  // namespace
+
+void MenuController::facebookpage() {
+    socialPage(Key::fbDone, "social_page_1", Key::facebookselect, taken);
+    refreshSocialLabels();
+}
+void MenuController::twitterpage() {
+    socialPage(Key::twDone, "social_page_2", Key::twitterselect, taken2);
+    refreshSocialLabels();
 }
 
 void MenuController::refreshSocialLabels() {
@@ -519,19 +646,26 @@ void MenuController::refreshSocialLabels() {
 ZV_COMPONENT(MenuController) {
     ZV_FIELDS(m_TopBar, m_RightBar, m_RightBar_mine, m_BottomBar, m_BotNew, m_StartLeftBar, m_StartbackBar,
               m_StartDialogBox, m_GarrageBottomBar, m_GarragearrowBar, m_GarragespecBar, m_careernext,
-              m_careerlevel, Mine_Track_screen, m_options, m_Dialog3, m_Unlocked, m_SorryNoAds,
-              m_firstprivacypolicy, m_Canvas, MGC, m_GarrageRightBar, m_bot_cars, Loadingbar, ExitPanel,
-              intro, Cam, m_highlighter1, m_highlighter2, m_highlighter3, LB_career_text_with_bg,
-              LB_infinite_text_with_bg, LB_free_text_with_bg, taken, taken2, btnn, btnn2, music, mg, cl, lc,
-              main_cam, my_count, option, main, save, save1, count, op1, op2, op3, flag_onetime);
+              m_careerlevel, Mine_Track_screen, m_options, m_Dialog, m_Dialog1, m_Dialog3, m_Dialog4,
+              m_Dialog5, m_Dialog6, m_Dialog7, m_Dialog8, m_Dialog9, m_Dialog10, m_Unlocked, m_SorryNoAds,
+              m_firstprivacypolicy, m_Dialogwithdraw, m_Dialogwithnodraw, m_Canvas, MGC, m_GarrageRightBar,
+              m_bot_cars, Loadingbar, ExitPanel, intro, Cam, m_highlighter1, m_highlighter2, m_highlighter3,
+              LB_career_text_with_bg, LB_infinite_text_with_bg, LB_free_text_with_bg, taken, taken2, btnn,
+              btnn2, music, mg, cl, lc, main_cam, my_count, option, main, save, save1, count, op1, op2, op3,
+              flag_onetime);
     t.field("start", &MenuController::start_);
-    ZV_HANDLERS(GarrageButton, GarrageButton1, backgarrage, garragestartbutton, HideAllGUIs, onclickselect,
-                onclickselecttime, back, btn_career, btn_infinite, btn_Free, btn_highway_track,
-                btn_start_highway_Track_Morning, btn_start_highway_Track_Sunset,
-                btn_start_highway_Track_Night, loadingBar, loadingBar2, loadingBar3, TapToContinue,
-                OnButton_UpperEdge3, OnDialogButton3, showUnlockedScreen, HideUnlockedScreen, showNoAdsScreen,
-                HideNoAdsScreen, showfirstprivacy, Hidefirstprivacy, buy_car_new_button, butcar_menu_hide,
-                unlock_car, OnNoexit, OnYesexit);
+    ZV_HANDLERS(
+        GarrageButton, GarrageButton1, backgarrage, garragestartbutton, HideAllGUIs, onclickselect,
+        onclickselecttime, back, btn_career, btn_infinite, btn_Free, btn_highway_track,
+        btn_start_highway_Track_Morning, btn_start_highway_Track_Sunset, btn_start_highway_Track_Night,
+        loadingBar, loadingBar2, loadingBar3, TapToContinue, OnButton_UpperEdge, OnDialogButton,
+        OnButton_UpperEdge1, OnDialogButton1, OnDialogButton2, OnButton_UpperEdge3, OnDialogButton3,
+        OnButton_UpperEdge4, OnDialogButton4, OnButton_UpperEdge5, OnDialogButton5, OnButton_UpperEdge6,
+        OnDialogButton6, OnButton_UpperEdge7, OnDialogButton7, OnButton_UpperEdge8, OnDialogButton8,
+        OnButton_UpperEdge9, OnDialogButton9, OnButton_UpperEdge10, OnDialogButton10, rewarddaily,
+        showUnlockedScreen, HideUnlockedScreen, showNoAdsScreen, HideNoAdsScreen, showfirstprivacy,
+        Hidefirstprivacy, buy_car_new_button, butcar_menu_hide, unlock_car, withdraw, onyes, onno, withnodraw,
+        onyess, onnoo, OnNoexit, OnYesexit, onMOREGAMEYES, onRateUs, facebookpage, twitterpage);
 }
 
 ZV_STATICS(MenuController, free_ride_mode)

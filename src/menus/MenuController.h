@@ -21,7 +21,11 @@ class MenuController : public zv::Component {
     Panel m_StartLeftBar, m_StartbackBar, m_StartDialogBox;
     Panel m_GarrageBottomBar, m_GarragearrowBar, m_GarragespecBar;
     Panel m_careernext, m_careerlevel, Mine_Track_screen, m_options;
-    Panel m_Dialog3, m_Unlocked, m_SorryNoAds, m_firstprivacypolicy;
+    // Generic dialogs (there is no m_Dialog2): 1 the daily gift, 3 not enough cash, 5 more games, 6 rate
+    // us; the others hold scene content.
+    Panel m_Dialog, m_Dialog1, m_Dialog3, m_Dialog4, m_Dialog5, m_Dialog6, m_Dialog7, m_Dialog8, m_Dialog9,
+        m_Dialog10;
+    Panel m_Unlocked, m_SorryNoAds, m_firstprivacypolicy, m_Dialogwithdraw, m_Dialogwithnodraw;
 
     zv::Ref<zv::Canvas> m_Canvas;
     zv::Ref<My_Game_Controller> MGC;
@@ -77,9 +81,32 @@ class MenuController : public zv::Component {
     // when their own purchase key is 1. Also keeps "CarsUnlocked" at the highest bought index.
     static bool chosenVehicleLocked();
 
-    // Dialogs, notices and the vehicle purchase that the flow and the locks call into.
+    // Dialogs: each opener brings its dialog in, each closer takes it out.
+    void OnButton_UpperEdge();
+    void OnDialogButton();
+    void OnButton_UpperEdge1();
+    void OnDialogButton1();
+    void OnDialogButton2();
     void OnButton_UpperEdge3();
     void OnDialogButton3();
+    void OnButton_UpperEdge4();
+    void OnDialogButton4();
+    void OnButton_UpperEdge5();
+    void OnDialogButton5();
+    void OnButton_UpperEdge6();
+    void OnDialogButton6();
+    void OnButton_UpperEdge7();
+    void OnDialogButton7();
+    void OnButton_UpperEdge8();
+    void OnDialogButton8();
+    void OnButton_UpperEdge9();
+    void OnDialogButton9();
+    void OnButton_UpperEdge10();
+    void OnDialogButton10();
+    // The daily gift's claim button: the dialog goes out half a second later.
+    void rewarddaily();
+
+    // Notices, the vehicle purchase, privacy, exit, the store links and the social pages.
     void showUnlockedScreen();
     void HideUnlockedScreen();
     void showNoAdsScreen();
@@ -89,8 +116,18 @@ class MenuController : public zv::Component {
     void buy_car_new_button();
     void butcar_menu_hide();
     void unlock_car();
+    void withdraw();
+    void onyes();
+    void onno();
+    void withnodraw();
+    void onyess();
+    void onnoo();
     void OnNoexit();
     void OnYesexit();
+    void onMOREGAMEYES();
+    void onRateUs();
+    void facebookpage();
+    void twitterpage();
     void refreshSocialLabels();
 
   private:
@@ -106,4 +143,5 @@ class MenuController : public zv::Component {
     zv::Seq startdialogboxback1();
     zv::Seq juj();
     zv::Seq inputGate();
+    zv::Seq closeDailyReward();
 };

@@ -43,12 +43,15 @@ class FirstLaunch : public ::testing::Test {
         app.reset();
         std::filesystem::remove_all(dir);
     }
-    // A launch from the build list's boot scene; `prefs` as --pref gives them.
-    void launch(std::vector<std::pair<std::string, std::string>> prefs = {}) {
+    // A launch from the build list's boot scene; `prefs` as --pref gives them. The clock stands on one
+    // date; unless a case says otherwise, that day's gift is taken, so its panel stays out of the way.
+    void launch(std::vector<std::pair<std::string, std::string>> prefs = {}, bool giftTaken = true) {
         app.reset();
         AppOptions o;
         o.headless = true;
         o.dataDir = dir.string();
+        o.date = "2026-06-15T10:00";
+        if (giftTaken) prefs.emplace_back("lastgiftdatetime", "2026-06-15");
         for (auto& [k, v] : prefs) {
             PrefValue p;
             std::string err;
@@ -122,6 +125,32 @@ TEST_F(FirstLaunch, ConsentOnceTheFirstRunValuesAndAQuitThatKeepsThem) {
     frames(30);
     EXPECT_FALSE(findByPath("Canvas/PrivacyNotice")->activeSelf());
     EXPECT_EQ(key(Key::Cash), 500) << "the starting cash is given once";
+}
+
+TEST_F(FirstLaunch, WithdrawnConsentSurvivesTheQuitAndTheNextLaunchAsksAgain) {
+    launch();
+    ASSERT_TRUE(tap("Canvas/Privacy/Accept"));
+    ASSERT_TRUE(reach("MainMenu", 60));
+    ASSERT_TRUE(tap("Canvas/PrivacyNotice/Ok"));
+    for (const char* p : {"Canvas/RightBar/More", "Canvas/More/Privacy", "Canvas/PrivacyOptions/Withdraw",
+                          "Canvas/Withdraw/Yes"})
+        ASSERT_TRUE(tap(p)) << p;
+    EXPECT_TRUE(quitRequested()) << "the game closes inside the handler";
+    auto file = openSqliteStore((dir / "progress.db").string());
+    EXPECT_EQ(file->getInt(Key::privacy.name, -1), 0) << "committed before the process ends";
+    file.reset();
+
+    app.reset();  // the process ends without another frame
+    clearQuitRequest();
+    launch();
+    frames(1);
+    EXPECT_EQ(app->scenes().activeName(), "Startup");
+    EXPECT_TRUE(findByPath("Canvas/Privacy")->activeSelf()) << "the consent screen asks again";
+    frames(120);
+    EXPECT_EQ(app->scenes().activeName(), "Startup") << "and waits for the answer";
+    ASSERT_TRUE(tap("Canvas/Privacy/Accept"));
+    ASSERT_TRUE(reach("MainMenu", 60));
+    EXPECT_EQ(key(Key::privacy), 1);
 }
 
 // From the boot scene through career level 1 and back through Next to level 2, with an environment and a
@@ -213,8 +242,10 @@ TEST(Runner, AScriptOfClicksGoesFromTheBootSceneThroughTheMenuToTheHighway) {
                                    "2.6 click Canvas/FlowBar/Next\n"
                                    "3.2 click Canvas/FlowBar/Next\n"
                                    "3.8 click Canvas/FlowBar/Next\n";
-    std::string cmd = std::string(ZV_BINARY) + " --headless --seconds 8 --input " + (d / "in.txt").string() +
-                      " --data-dir " + (d / "data").string() + " --watch key:selectedLevel 2>&1";
+    std::string cmd =
+        std::string(ZV_BINARY) +
+        " --headless --seconds 8 --date 2026-06-15 --pref lastgiftdatetime=2026-06-15 --input " +
+        (d / "in.txt").string() + " --data-dir " + (d / "data").string() + " --watch key:selectedLevel 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf;

@@ -265,6 +265,7 @@ TEST_P(VehiclePurchase, PaysThePriceOfTheChosenVehicleOrShowsTheNotEnoughCashDia
 INSTANTIATE_TEST_SUITE_P(Table, VehiclePurchase,
                          ::testing::Values(PurchaseCase{1, 4000, true, 0}, PurchaseCase{1, 3999, false, 3999},
                                            PurchaseCase{2, 10000, true, 0},
+                                           PurchaseCase{2, 9999, false, 9999},
                                            PurchaseCase{2, 12345, true, 2345},
                                            PurchaseCase{3, 15000, true, 0},
                                            PurchaseCase{3, 14999, false, 14999}));

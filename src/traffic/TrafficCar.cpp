@@ -35,6 +35,7 @@ void TrafficCar::awake() {
     distance = 50;
     zv::setEnabled(bodyCollider, true);
     makeTriggerVolume();
+    keepSpareHazard();
     if (zv::Rigidbody* rb = rigid.get())
         rb->setConstraints(zv::Freeze::PositionY | zv::Freeze::RotationX | zv::Freeze::RotationZ);
     _maximumSpeed = maximumSpeed;
@@ -75,6 +76,34 @@ void TrafficCar::makeTriggerVolume() {
     c->center = {0, 0, s.z};  // its rear lines up with the body's rear: it reaches two lengths ahead
     triggerCollider = c;
     vol.setActive(true);
+}
+
+// A wreck of the player destroys the hazard part it touched. A pooled car drives on for the whole run, so
+// it takes a new one from its spare when it is placed again, or the traffic would become harmless one car
+// at a time.
+void TrafficCar::keepSpareHazard() {
+    zv::Transform& root = transform();
+    for (size_t i = 0; i < root.childCount(); ++i) {
+        zv::Object& c = root.child(i).object();
+        if (c.compareTag(Tag::mine) && c.name() != Name::HazardSpare) {
+            hazard_ = &c;
+            break;
+        }
+    }
+    if (!hazard_ || spare_) return;
+    zv::Object* spare = zv::instantiate(*hazard_, &root);
+    spare->setName(std::string(Name::HazardSpare));
+    spare->setActive(false);
+    spare_ = spare;
+}
+
+void TrafficCar::rearm() {
+    zv::Object* spare = spare_.get();
+    if (hazard_ || !spare) return;
+    zv::Object* h = zv::instantiate(*spare, &transform());  // after a wreck only: steady frames make nothing
+    h->setName(std::string(Name::Hazard));
+    h->setActive(true);
+    hazard_ = h;
 }
 
 void TrafficCar::start() {
@@ -232,6 +261,7 @@ void TrafficCar::ChangeLines() {
 }
 
 void TrafficCar::OnReAligned() {
+    rearm();
     spawnProtection = 0;
     immobilized = false;
     if (zv::Rigidbody* rb = rigid.get()) {

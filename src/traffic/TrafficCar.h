@@ -59,8 +59,12 @@ class TrafficCar : public zv::Component {
   private:
     TrafficPooling* pool();
     void makeTriggerVolume();
+    void keepSpareHazard();
+    void rearm();
     void lights(float dt);
     void changeLane();
     void measureAhead(zv::Collider& other);
     bool warned_ = false;
+    zv::Ref<zv::Object> hazard_;  // the child tagged "mine" that a wreck of the player uses up
+    zv::Ref<zv::Object> spare_;  // an inactive copy of it, made with the car
 };

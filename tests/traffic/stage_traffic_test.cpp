@@ -151,6 +151,9 @@ TEST_F(StageTraffic, DrivingIntoATrafficCarWrecksThePlayer) {
         frames(1);
     EXPECT_EQ(checks->health, health - 1);
     EXPECT_EQ(ahead->object().transform().find("Hazard"), nullptr) << "its hazard part is used up";
+    Camera::main()->transform().setPosition({0, 2, ahead->transform().position().z + 20});
+    frames(1);
+    ASSERT_NE(ahead->object().transform().find("Hazard"), nullptr) << "placed again, it is a hazard again";
 }
 
 // A long drive: the lanes kept, hugging a neighbouring lane as a player farming near misses does. Near

@@ -272,6 +272,26 @@ TEST_F(TrafficCarRun, ReplacingResetsTheCarForItsNewPlace) {
     EXPECT_LE(t->maximumSpeed, 1.5f * t->_maximumSpeed);
 }
 
+TEST_F(TrafficCarRun, ACarWhoseHazardAWreckUsedUpTakesANewOneWhenPlacedAgain) {
+    buildRoad(0);
+    TrafficCar* t = car(1, 100);
+    for (int wreck = 0; wreck < 3; ++wreck) {
+        Transform* h = t->transform().find("Hazard");
+        ASSERT_NE(h, nullptr) << "wreck " << wreck;
+        EXPECT_TRUE(h->object().activeSelf());
+        EXPECT_TRUE(h->object().compareTag(Tag::mine));
+        destroy(&h->object());  // as the player's wreck does
+        frames(1);
+        EXPECT_EQ(t->transform().find("Hazard"), nullptr);
+        t->OnReAligned();
+    }
+    frames(1);
+    Transform* h = t->transform().find("Hazard");
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->object().getComponent<BoxCollider>()->isTrigger);
+    EXPECT_LT(zv::distance(h->localPosition(), t->transform().find("HazardSpare")->localPosition()), 1e-5f);
+}
+
 TEST_F(TrafficCarRun, TheChaseFlagIgnoresCarsAheadAndCrashesAndDrivesAtTheChaseSpeed) {
     buildRoad(0);
     TrafficCar* don = car(1, 100);

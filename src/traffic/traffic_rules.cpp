@@ -39,13 +39,6 @@ playerControler* controllerOf(zv::Object* o) {
     return nullptr;
 }
 
-void runOnPool(zv::Seq seq, zv::Component& fallback) {
-    if (TrafficPooling* pool = TrafficPooling::Instance())
-        pool->startSequence(std::move(seq));
-    else
-        fallback.startSequence(std::move(seq));
-}
-
 void wreckAndRecycle(zv::Object& car, const zv::Transform& wrecker, const RamPush& push) {
     zv::Rigidbody* body = car.getComponent<zv::Rigidbody>();
     TrafficCar* driver = car.getComponent<TrafficCar>();

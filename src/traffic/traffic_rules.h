@@ -4,7 +4,6 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/loop/sequence.h"
 #include "platform/object/object.h"
 
 class playerControler;
@@ -54,10 +53,6 @@ struct RamPush {
 // 2 s run on the traffic pool, which outlives both the car and the wrecker: a wrecker deactivated or
 // destroyed within them cannot leave a driverless car behind.
 void wreckAndRecycle(zv::Object& car, const zv::Transform& wrecker, const RamPush& push);
-
-// Starts a timed sequence on an owner that lives as long as the scene (the traffic pool), or on
-// `fallback` in a scene without one.
-void runOnPool(zv::Seq seq, zv::Component& fallback);
 
 // Logs a line the first time `flag` is false, then stays quiet until the flag is cleared again.
 void logOnce(bool& flag, std::string_view line);

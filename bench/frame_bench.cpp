@@ -7,6 +7,7 @@
 #include "app/game_app.h"
 #include "gameplay/PlayerChecks.h"
 #include "platform/object/object.h"
+#include "platform/object/statics.h"
 #include "platform/services/log.h"
 #include "platform/store/store.h"
 #include "traffic/autopilot.h"
@@ -48,6 +49,7 @@ BENCHMARK(BM_FrameLoop_10kComponents);
 void BM_DrivingSceneFrame(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / "zv-bench-driving";
     std::filesystem::remove_all(dir);
+    zv::Statics::resetAll();  // each run a fresh launch, as the benchmark repeats it in one process
     zv::AppOptions o;
     o.headless = true;
     o.scene = "Stage_1";

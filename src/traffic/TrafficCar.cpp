@@ -1,5 +1,6 @@
 #include "traffic/TrafficCar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -159,6 +160,7 @@ void TrafficCar::lights(float dt) {
 void TrafficCar::fixedUpdate() {
     zv::Rigidbody* rb = rigid.get();
     if (!rb) return;
+    volumeBoxValid_ = false;  // the car moves in this step; its contacts come after it
     float dt = zv::Time::deltaTime();
     zv::Transform& t = transform();
 
@@ -192,9 +194,48 @@ void TrafficCar::fixedUpdate() {
     changeLane();
 
     zv::RaycastHit hit;
-    if (zv::Physics::raycast(t.position(), t.forward(), kLookAhead, hit) && hit.collider &&
-        hit.collider->object().compareTag(Tag::Player))
+    if (playerMayBeAhead() && zv::Physics::raycast(t.position(), t.forward(), kLookAhead, hit) &&
+        hit.collider && hit.collider->object().compareTag(Tag::Player))
         object().setActive(false);  // out of the player's way; the pool places it again
+}
+
+// The ray matters only if its first hit can be the player's: when the player's colliders' boxes are not on
+// it, the cast would find something else or nothing, and is skipped. The one object tagged "Player" is the
+// vehicle's sensor; while none is known every ray is cast, and the search is repeated twice a second.
+bool TrafficCar::playerMayBeAhead() {
+    zv::Object* player = player_.get();
+    if (!player || !player->activeInHierarchy()) {
+        double now = zv::Time::time();
+        if (now < nextPlayerLookup_) return true;
+        nextPlayerLookup_ = now + 0.5;
+        player_ = zv::findWithTag(Tag::Player);
+        player = player_.get();
+        if (!player) return true;
+    }
+    const zv::Vec3 o = transform().position(), d = transform().forward();
+    for (auto& c : player->components()) {
+        auto* col = dynamic_cast<zv::Collider*>(c.get());
+        if (!col || !col->isActiveAndEnabled()) continue;
+        // Slab test of the ray segment against the collider's world box.
+        zv::Bounds b = col->bounds();
+        const float lo[3] = {b.min().x, b.min().y, b.min().z}, hi[3] = {b.max().x, b.max().y, b.max().z};
+        const float org[3] = {o.x, o.y, o.z}, dir[3] = {d.x, d.y, d.z};
+        float t0 = 0, t1 = kLookAhead;
+        bool hits = true;
+        for (int a = 0; a < 3 && hits; ++a) {
+            if (std::fabs(dir[a]) < 1e-9f) {
+                hits = org[a] >= lo[a] && org[a] <= hi[a];
+                continue;
+            }
+            float u = (lo[a] - org[a]) / dir[a], v = (hi[a] - org[a]) / dir[a];
+            if (u > v) std::swap(u, v);
+            t0 = std::max(t0, u);
+            t1 = std::min(t1, v);
+            hits = t0 <= t1;
+        }
+        if (hits) return true;
+    }
+    return false;
 }
 
 void TrafficCar::changeLane() {
@@ -243,8 +284,13 @@ void TrafficCar::changeLane() {
 void TrafficCar::measureAhead(zv::Collider& other) {
     if (Don || other.isTrigger) return;
     // The car's hazard part is a trigger too: a solid it reports counts only inside the look-ahead volume.
-    zv::BoxCollider* v = triggerCollider.get();
-    if (!v || !v->bounds().intersects(other.bounds())) return;
+    if (!volumeBoxValid_ || !isActiveAndEnabled()) {  // a switched-off driver keeps no box up to date
+        zv::BoxCollider* v = triggerCollider.get();
+        if (!v) return;
+        volumeBox_ = v->bounds();
+        volumeBoxValid_ = true;
+    }
+    if (!volumeBox_.intersects(other.bounds())) return;
     distance = zv::distance(transform().position(), other.object().transform().position());
 }
 

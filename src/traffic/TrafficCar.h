@@ -64,7 +64,12 @@ class TrafficCar : public zv::Component {
     void lights(float dt);
     void changeLane();
     void measureAhead(zv::Collider& other);
+    bool playerMayBeAhead();
     bool warned_ = false;
     zv::Ref<zv::Object> hazard_;  // the child tagged "mine" that a wreck of the player uses up
     zv::Ref<zv::Object> spare_;  // an inactive copy of it, made with the car
+    zv::Ref<zv::Object> player_;  // the object tagged "Player", once found
+    double nextPlayerLookup_ = 0;  // game time of the next search while there is none
+    zv::Bounds volumeBox_;  // the look-ahead volume's box after this step, for the step's contacts
+    bool volumeBoxValid_ = false;
 };

@@ -28,31 +28,40 @@ class Autopilot : public InputSource {
     int laneChanges = 0;
 
     void sample(InputState& s, double) override {
-        if (!car_) car_ = find(Name::player);
+        if (!car_) {
+            car_ = find(Name::player);
+            pc_ = car_ ? car_->getComponent<playerControler>() : nullptr;
+        }
         Object* car = car_.get();
-        playerControler* pc = car ? car->getComponent<playerControler>() : nullptr;
-        float speed = pc ? pc->speed : 0;
+        float speed = pc_ ? pc_->speed : 0;
         TrafficPooling* pool = TrafficPooling::Instance();
         if (!car || !pool || pool->lines.empty()) return;
         const Vec3 p = car->transform().position();
-        const int n = static_cast<int>(pool->lines.size());
-        auto laneX = [&](int i) { return pool->lines[i] ? pool->lines[i]->transform().position().x : 0.0f; };
+        const int n = std::min(static_cast<int>(pool->lines.size()), kMaxLanes);
+        float laneX[kMaxLanes];
+        for (int i = 0; i < n; ++i)
+            laneX[i] = pool->lines[i] ? pool->lines[i]->transform().position().x : 0.0f;
+        // Where the traffic is, once a frame (the pool's own list, so it allocates nothing).
+        int seen = 0;
+        for (auto& r : pool->_trafficCars) {
+            TrafficCar* c = r.get();
+            if (!c || !c->object().activeInHierarchy() || seen == kMaxCars) continue;
+            cars_[seen++] = c->transform().position();
+        }
         // Room ahead in a lane; for a lane it is not in, a car alongside leaves none.
         auto room = [&](int i) {
             const float behind = i == lane_ ? 0.0f : -7.0f;
             float best = lookAhead;
-            for (auto& r : pool->_trafficCars) {
-                TrafficCar* c = r.get();
-                if (!c || !c->object().activeInHierarchy()) continue;
-                Vec3 q = c->transform().position();
-                float dz = q.z - p.z;
-                if (dz > behind && dz < best && std::fabs(q.x - laneX(i)) < 2.2f) best = std::max(dz, 0.0f);
+            for (int k = 0; k < seen; ++k) {
+                float dz = cars_[k].z - p.z;
+                if (dz > behind && dz < best && std::fabs(cars_[k].x - laneX[i]) < 2.2f)
+                    best = std::max(dz, 0.0f);
             }
             return best;
         };
         if (lane_ < 0 || lane_ >= n) lane_ = n / 2;
         // One lane at a time, and only once the vehicle has about reached the lane it chose.
-        if (std::fabs(p.x - std::clamp(laneX(lane_), -limit, limit)) < 0.6f + hug && room(lane_) < enough) {
+        if (std::fabs(p.x - std::clamp(laneX[lane_], -limit, limit)) < 0.6f + hug && room(lane_) < enough) {
             int best = lane_;
             float bestRoom = room(lane_);
             for (int d : {-1, 1}) {
@@ -72,12 +81,15 @@ class Autopilot : public InputSource {
         s.held[static_cast<int>(Control::Brake)] = blocked;
         float side = lane_ == 0 ? 1.0f : lane_ == n - 1 ? -1.0f : (lane_ % 2 ? 1.0f : -1.0f);
         if (laneChanges % 2) side = lane_ == 0 || lane_ == n - 1 ? side : -side;
-        float target = std::clamp(laneX(lane_) + side * hug, -limit, limit);
+        float target = std::clamp(laneX[lane_] + side * hug, -limit, limit);
         s.acceleration.x = std::clamp((target - p.x) * gain, -maxTilt, maxTilt);
     }
 
   private:
+    static constexpr int kMaxLanes = 8, kMaxCars = 64;
     Ref<Object> car_;
+    Ref<playerControler> pc_;
+    Vec3 cars_[kMaxCars];
     int lane_ = -1;
 };
 

@@ -210,6 +210,25 @@ TEST_F(TrafficCarRun, SeeingThePlayerAheadItTakesItselfOutOfTheWay) {
     EXPECT_FALSE(t->object().activeSelf());
 }
 
+TEST_F(TrafficCarRun, APlayerInTheNextLaneIsNotInTheWayAndOneThatTurnsUpLaterIsSeen) {
+    buildRoad(0);
+    TrafficCar* t = car(1, 100);
+    frames(1);
+    Object* side = block(Tag::Player.data(), {3, 1, 140});
+    frames(30);
+    EXPECT_TRUE(t->object().activeSelf()) << "a lane over: not ahead";
+    destroy(side);
+    frames(60);  // with no player known, every ray is cast
+    block(Tag::Player.data(), {0, 1, t->transform().position().z + 60});
+    int n = 0;
+    while (t->object().activeSelf() && n < 60) {
+        frames(1);
+        ++n;
+    }
+    EXPECT_FALSE(t->object().activeSelf());
+    EXPECT_LE(n, 3);
+}
+
 struct ProtectionCase {
     float since;  // seconds since the car was placed
     bool immobilised;

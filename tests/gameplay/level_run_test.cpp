@@ -25,6 +25,7 @@ class LevelRun : public test::EngineFixture {
         store->setInt(Key::selectedMode.name, mode);
         store->setInt(Key::selectedLevel.name, level);
         loadGameScene("Stage_1");
+        findByPath("Traffic")->setActive(false);  // the run's rules, with no traffic in the way
         frames(1);
         lm = findObjectOfType<LevelManager>();
         ui = findObjectOfType<UI_Controller>();

@@ -13,6 +13,7 @@
 #include "gameplay/PlayerChecks.h"
 #include "gameplay/complete_stats.h"
 #include "gameplay/my_hehe2.h"
+#include "gameplay/playerControler.h"
 #include "platform/loop/time.h"
 #include "platform/store/store.h"
 #include "platform/ui/widgets.h"
@@ -113,6 +114,7 @@ class RunPay : public test::GameRun {
   protected:
     void begin(int mode, int level) {
         start({{"selectedMode", std::to_string(mode)}, {"selectedLevel", std::to_string(level)}});
+        findByPath("Traffic")->setActive(false);  // the pay rules: the cases place their own cars
         hold(Control::Accelerate, true);
     }
     Object* at(const char* path) { return findByPath(path); }
@@ -133,18 +135,30 @@ class RunPay : public test::GameRun {
     }
     std::string text(const char* path) { return at(path)->getComponent<Text>()->text; }
     void click(const char* path) { at(path)->getComponent<Button>()->press(); }
-    // Steers into the first car of the scene's traffic: the last life is lost, the offer times out.
+    // A hazard a little ahead in the vehicle's lane, once it is fast enough to wreck on it: the last life
+    // is lost, the offer times out.
     void wreck() {
-        held.tilt(0.6f);
+        Object* car = find("player");
+        while (car->getComponent<playerControler>()->speed <= 30)
+            frames(1);
+        Vec3 p = car->transform().position();
+        spawn("hazard", {p.x, 0, p.z + 25});
         ASSERT_GT(until("Canvas/LevelFailed", 60 * 40), 0) << "the run never failed";
+    }
+    // A car passing a little to the side, close enough for a near miss.
+    void passBeside() {
+        Vec3 p = find("player")->transform().position();
+        spawn("hazard", {p.x + 1.75f, 0, p.z + 30});
     }
 };
 
 TEST_F(RunPay, CareerLevelOneWithTheAcceleratorHeldIsPaidWhatItMeasuredShownAndStored) {
     begin(0, 1);
+    frames(300);
+    passBeside();
     ASSERT_GT(until("Canvas/LevelCompleted", 60 * 40), 0);
     const int expected = earned(true, 1);
-    EXPECT_GT(PlayerChecks::NearMissStatic, 0) << "the stage's traffic gives near misses";
+    EXPECT_GT(PlayerChecks::NearMissStatic, 0) << "the car beside gives a near miss";
     EXPECT_GT(PlayerChecks::OverSpeedingTimeStatic, 0);
     EXPECT_EQ(cash(), expected);
     EXPECT_EQ(text("Canvas/LevelCompleted/Total"), std::to_string(expected));

@@ -172,6 +172,7 @@ TEST_F(FirstLaunch, BootToLevelTwoWithABoughtEnvironmentAndTruck) {
     ASSERT_TRUE(tap("Canvas/GarageVehicles/Vehicle0"));
     ASSERT_TRUE(tap("Canvas/FlowBar/Next"));
     ASSERT_TRUE(reach("Stage_1", 200));
+    findByPath("Traffic")->setActive(false);  // the flow, not the driving: nothing in the way
 
     held.hold(Control::Accelerate, true);
     Object* done = findByPath("Canvas/LevelCompleted");

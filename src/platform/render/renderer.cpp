@@ -330,8 +330,9 @@ void Renderer::draw(int width, int height) {
         Vec3 s = t.lossyScale();
         Color c = mr->color;
         bool glow = mr->emissive;
-        if (auto* l = o->getComponent<Light>(); l && l->enabled() && l->type != LightType::Directional) {
-            // A light's own mesh glows in the light's colour.
+        if (auto* l = o->getComponent<Light>();
+            l && l->enabled() && l->type != LightType::Directional && l->intensity > 0) {
+            // A light's own mesh glows in the light's colour; a lamp at intensity 0 is dark.
             glow = true;
             c = {std::fmin(1.0f, (c.r + l->color.r) * 0.5f * (0.6f + 0.4f * l->intensity)),
                  std::fmin(1.0f, (c.g + l->color.g) * 0.5f * (0.6f + 0.4f * l->intensity)),
@@ -341,7 +342,7 @@ void Renderer::draw(int width, int height) {
     }
     // Lights without a mesh of their own show as a small glowing ball.
     for (Light* l : glowing_) {
-        if (l->object().getComponent<MeshRenderer>()) continue;
+        if (l->object().getComponent<MeshRenderer>() || l->intensity <= 0) continue;
         float r = 0.15f + 0.1f * std::fmin(l->intensity, 4.0f);
         Vec3 s{r, r, r};
         drawMesh(MeshKind::Sphere, trs(l->transform().position(), Quat::identity(), s), Quat::identity(), s,

@@ -12,11 +12,16 @@ namespace zv {
 
 enum class MeshKind { Box, Cylinder, Plane, Quad, Sphere };
 
+struct Bounds;
+
 class MeshRenderer : public Component {
   public:
     MeshKind mesh = MeshKind::Box;
     Color color{0.8f, 0.8f, 0.8f, 1};
     bool emissive = false;  // drawn unlit, as a glowing light or a marking
+
+    // World-space box around the mesh (every mesh fills at most the unit cube of its object).
+    Bounds bounds() const;
 };
 
 class Camera : public Component {

@@ -223,12 +223,17 @@ void MainMenu::ToMainMenu() {
     setActive(mainMenuLoading, true);
 }
 
+void MainMenu::ToStageMenu() {
+    click();
+    setActive(stageMenuLoading, true);
+}
+
 ZV_COMPONENT(MainMenu) {
     ZV_FIELDS(play_panal, LevelPanal, DayPanal, NightPanal, SnowPanal, backbutton, garage, garage1, garage2,
               garageBackButton, ExitPanel, SoundOff, SoundOn, loadingscreenbg, progbar, sliderText, bar, Cam,
-              Image_, source, mainMenuLoading, exitcount, SoundValue);
+              Image_, source, mainMenuLoading, stageMenuLoading, exitcount, SoundValue);
     ZV_HANDLERS(Play, BackToMainMenu, ToShopPanel_Day, ToShopPanel_Night, ToShopPanel_Snow,
                 BackToStageButton_Day, BackToStageButton_Night, BackToStageButton_Snow, Shop, BackFromShop,
                 BacktoMenu1, BacktoMenu2, BacktoMenu3, PlayShop, OnSoundOff, OnSoundOn, OnYes, OnNo, OnBack,
-                MoreGames, RateUs, FaceBookButton, LevelPlay, OnHelp, OnTouch, ToMainMenu);
+                MoreGames, RateUs, FaceBookButton, LevelPlay, OnHelp, OnTouch, ToMainMenu, ToStageMenu);
 }

@@ -17,6 +17,8 @@ class MainMenu : public zv::Component {
     zv::Ref<zv::Object> Image_;  // the object named "Title"
     zv::Ref<zv::AudioSource> source;  // the click, on this object
     zv::Ref<zv::Object> mainMenuLoading;  // the loading screen back to the main menu
+    zv::Ref<zv::Object>
+        stageMenuLoading;  // the loading screen into the stage menu, the next scene in the build list
     int exitcount = 0;
     int SoundValue = 0;
 
@@ -46,6 +48,7 @@ class MainMenu : public zv::Component {
     void OnHelp() {}
     void OnTouch() {}
     void ToMainMenu();
+    void ToStageMenu();
 
     void start() override;
     void update() override;

@@ -1,5 +1,6 @@
 // The classic menu, the stage menu and sharing for the headless runner: scripts of clicks from the boot
-// scene through the main menu's Classic button, with the saved keys each screen writes watched.
+// scene through the main menu's Classic button, with the saved keys each screen writes watched. The stage
+// menu is the scene after the classic menu in the build list: its loading screen loads the next index.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,14 +87,14 @@ TEST(ClassicRoutes, BothMenusLeadBackToTheMainMenuAndTheStageMenuIntoGamePlay) {
                          "2.5 click Canvas/PlayPanel/MainMenu\n"
                          "4.5 click Canvas/RightBar/Classic\n"
                          "4.8 click Canvas/PlayPanel/StageMenu\n"
-                         "5.1 click Canvas/ManPanel/Buttons/MainMenu\n"
-                         "5.6 click Canvas/RightBar/Classic\n"
-                         "5.9 click Canvas/PlayPanel/StageMenu\n"
-                         "6.2 click Canvas/ManPanel/Buttons/Play\n"
-                         "6.4 click Canvas/StagePanel/Strip/Level1\n"
-                         "6.8 click Canvas/PlayPanel/Go\n";
+                         "7.1 click Canvas/ManPanel/Buttons/MainMenu\n"
+                         "7.6 click Canvas/RightBar/Classic\n"
+                         "7.9 click Canvas/PlayPanel/StageMenu\n"
+                         "10.2 click Canvas/ManPanel/Buttons/Play\n"
+                         "10.4 click Canvas/StagePanel/Strip/Level1\n"
+                         "10.8 click Canvas/PlayPanel/Go\n";
     RunResult r = runScript("stages", script,
-                            "--seconds 11 --watch key:game_sount --watch key:bg_music --watch key:totalScore "
+                            "--seconds 20 --watch key:game_sount --watch key:bg_music --watch key:totalScore "
                             "--watch key:un_lock --watch key:level");
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.out;
     EXPECT_EQ(r.out.find("is not clickable now"), std::string::npos) << r.out;

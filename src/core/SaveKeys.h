@@ -60,7 +60,7 @@ inline const FloatKey CurVolALL{"CurVolALL", 1.0f};
 inline const FloatKey CurVol{"CurVol", 1.0f};
 inline const FloatKey musicvolume{"musicvolume", 1.0f};
 inline const IntKey SoundValue{"SoundValue", 1};
-inline const IntKey game_sount{"game_sount", 0};
+inline const IntKey game_sount{"game_sount", 1};  // sound on until switched off
 inline const IntKey bg_music{"bg_music", 1};
 inline const IntKey control{"control", 0};
 

@@ -25,6 +25,9 @@ constexpr int kMouseId = 0;
 class SdlSystem final : public SystemBackend {
   public:
     bool openUrl(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
+    bool setClipboardText(const std::string& text) override {
+        return SDL_SetClipboardText(text.c_str()) == 0;
+    }
     void keepScreenAwake(bool on) override {
         if (on)
             SDL_DisableScreenSaver();

@@ -161,6 +161,19 @@ TEST_F(LevelRun, RestartReloadsWithTheTimeScaleStillZeroUntilThePlayerStatusStar
     EXPECT_FALSE(UI_Controller::GamePaused);
 }
 
+// The stage's loading panel carries the next loading bar: Home, Next and Restart leave before it fills, so
+// it only takes over when the panel shows without a scene change; then it notes the stage it leaves.
+TEST_F(LevelRun, TheLoadingPanelsBarLeavesForTheMenuNotingTheStage) {
+    start(0, 1);
+    findByPath("Canvas/Loading")->setActive(true);
+    frames(60);
+    EXPECT_EQ(scenes->activeName(), "Stage_1") << "1.2 s to fill";
+    EXPECT_EQ(store->getInt(Key::levelnext.name), 0);
+    frames(20);
+    EXPECT_EQ(store->getInt(Key::levelnext.name), 2) << "the build index of the stage it left";
+    EXPECT_EQ(scenes->activeName(), "MainMenu");
+}
+
 TEST_F(LevelRun, HomeShowsNoInterstitialNextDoesAndRaisesTheReturnFlag) {
     auto net = std::make_unique<test::CountingAds>();
     test::CountingAds* n = net.get();

@@ -578,7 +578,7 @@ std::optional<std::string> patched(std::string bytes, const std::string& from, c
     return bytes;
 }
 
-struct BrokenFile {
+struct BrokenStoreFile {
     const char* name;
     std::function<std::optional<std::string>(const std::string& dir)> bytes;
     const char* reason;  // part of the log line
@@ -586,7 +586,7 @@ struct BrokenFile {
 
 // SQLite reads a file shorter than a page as an empty database; none of ours is ever shorter (a new file
 // is renamed into place whole), so an empty or one-byte file is somebody else's too.
-const BrokenFile kBrokenFiles[] = {
+const BrokenStoreFile kBrokenFiles[] = {
     {"Empty", [](const std::string&) { return std::string(); }, "(the file is empty)"},
     {"OneByte", [](const std::string&) { return std::string("x"); }, "(file is not a database)"},
     {"RandomBytes", [](const std::string&) { return randomBytes(8192, 1); }, "(file is not a database)"},
@@ -621,11 +621,11 @@ const BrokenFile kBrokenFiles[] = {
      "(no kv table, holds table 'zz')"},
 };
 
-void PrintTo(const BrokenFile& f, std::ostream* os) {
+void PrintTo(const BrokenStoreFile& f, std::ostream* os) {
     *os << f.name;
 }
 
-class SqliteStoreRecoveryTest : public ::testing::TestWithParam<BrokenFile> {
+class SqliteStoreRecoveryTest : public ::testing::TestWithParam<BrokenStoreFile> {
   protected:
     void SetUp() override {
         ASSERT_FALSE(dir_.path.empty());

@@ -30,12 +30,14 @@ void ProjectileSweep::fixedUpdate() {
     for (int i = 0; i <= kMaxSkips && len > 0; ++i) {
         if (!zv::Physics::raycast(from, dir, len, hit)) return;
         if (!ownCollider(*hit.collider) && hit.collider->enabled() && hit.object != swept_.get()) {
+            zv::Collider* other = hit.collider;
             swept_ = hit.object;
             delivering_ = true;
-            zv::Collider* other = hit.collider;
             if (other->isTrigger) {
+                // A trigger volume (a car's look-ahead) does not stop the projectile: the sweep goes on.
                 for (auto& c : object().components())
                     c->onTriggerEnter(*other);
+                delivering_ = false;
             } else {
                 zv::Collision col;
                 col.collider = other;
@@ -45,9 +47,9 @@ void ProjectileSweep::fixedUpdate() {
                 col.normal = hit.normal;
                 for (auto& c : object().components())
                     c->onCollisionEnter(col);
+                delivering_ = false;
+                return;
             }
-            delivering_ = false;
-            return;
         }
         float step = hit.distance + kPast;
         from = from + dir * step;

@@ -2,7 +2,7 @@
 // Continuous contact for a fast projectile: at 120-300 units/s it crosses a car in one physics step, so
 // each step a ray is swept from where it was to where it is and the first collider met counts as its
 // contact (a collision, or a trigger entry when that collider is a trigger), handed to every component of
-// the projectile as the physics world would hand it.
+// the projectile as the physics world would hand it. Triggers are reported and passed through.
 #include "platform/physics/physics.h"
 
 class ProjectileSweep : public zv::Component {

@@ -11,10 +11,10 @@ int selectedVehicle() {
 }
 
 zv::Object* CopyPool::make(zv::Object* tmpl) {
-    // The template may sit under an inactive holder: the copy is a root, inactive until taken.
-    zv::Object* c = zv::instantiate(*tmpl);
-    c->transform().setParent(nullptr);
-    c->setActive(false);
+    // Made beside the template, under its inactive holder, so a copy wakes only when it is first taken;
+    // a template without a holder is copied as it is and switched off at once.
+    zv::Object* c = zv::instantiate(*tmpl, tmpl->transform().parent());
+    if (!tmpl->transform().parent()) c->setActive(false);
     slots_.push_back({c, 0, false});
     return c;
 }
@@ -46,11 +46,12 @@ zv::Object* CopyPool::take(zv::Object* tmpl, zv::Vec3 pos, zv::Quat rot, float l
         free = &slots_.back();
     }
     zv::Object* c = free->copy.get();
+    if (c->transform().parent()) c->transform().setParent(nullptr);
     c->transform().setPosition(pos);
     c->transform().setRotation(rot);
     free->out = true;
     free->until = zv::Time::time() + life;
-    // Deactivate first so a copy taken back and handed out in one frame still wakes anew.
+    // Off first: a copy taken back and handed out within one frame still enables anew.
     c->setActive(false);
     c->setActive(true);
     return c;

@@ -10,6 +10,7 @@
 #include "app/game_app.h"
 #include "combat/My_Shooting.h"
 #include "combat/My_Shooting_bullet.h"
+#include "platform/input/input.h"
 #include "platform/object/object.h"
 #include "platform/object/statics.h"
 #include "platform/store/prefs.h"
@@ -34,6 +35,7 @@ void BM_CombatStageFrame(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / "zv-bench-combat";
     std::filesystem::remove_all(dir);
     zv::Statics::resetAll();
+    zv::Input::state() = zv::InputState{};  // a button held by the last run would never be pressed again
     zv::AppOptions o;
     o.headless = true;
     o.scene = "Stage_1";

@@ -9,6 +9,7 @@
 #include "platform/ui/widgets.h"
 #include "presentation/CameraChange.h"
 #include "presentation/CarCamera.h"
+#include "presentation/MouseLook2.h"
 #include "presentation/MyControl.h"
 #include "presentation/SmoothFollow.h"
 #include "presentation/SmoothFollow1.h"
@@ -100,4 +101,45 @@ TEST_F(StageCameraButtons, TheViewButtonSwitchesTheCarCameraAndBoostShowsTheFlam
     boost->pointerUp();
     frames(2);
     EXPECT_FALSE(findByPath("PlayerDressing/BoostFlame/Flame")->activeSelf());
+}
+
+// The touch showroom camera and the mouse look under a held, moving pointer.
+class DragCameras : public test::EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine->hooks().beginFrame = [this] {
+            Input::beginFrame();
+            Input::state().pointerHeld = true;
+            Input::state().pointerDelta = drag;
+        };
+    }
+    Vec2 drag;
+};
+
+TEST_F(DragCameras, TheTouchShowroomCameraClimbsToTenAndSinksToMinusOneOnly) {
+    build(R"({"objects": [{"name": "Car"},
+        {"name": "Cam", "position": [0, 2, -8], "components": [{"type": "cam_routation", "target": "@Car"}]}]})");
+    Transform& cam = findByPath("Cam")->transform();
+    drag = {0, 10};  // down the screen: up, as the camera reads a finger
+    frames(300);
+    EXPECT_GE(cam.position().y, 10);
+    EXPECT_LT(cam.position().y, 10.3f);
+    drag = {0, -10};
+    frames(300);
+    EXPECT_LE(cam.position().y, -1);
+    EXPECT_GT(cam.position().y, -1.3f);
+}
+
+TEST_F(DragCameras, MouseLookPitchStaysWithinItsLimits) {
+    build(R"({"objects": [{"name": "Eye", "components": [{"type": "MouseLook2", "axes": 2}]}]})");
+    auto* look = findByPath("Eye")->getComponent<MouseLook2>();
+    drag = {0, -100};  // up the screen
+    frames(30);
+    EXPECT_FLOAT_EQ(look->rotationY, 60);
+    drag = {0, 100};
+    frames(30);
+    EXPECT_FLOAT_EQ(look->rotationY, -60);
+    EXPECT_NEAR(findByPath("Eye")->transform().localEulerAngles().x, 60, 1e-3)
+        << "-rotationY, read in [0, 360)";
 }

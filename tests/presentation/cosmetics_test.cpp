@@ -15,6 +15,7 @@
 #include "platform/store/prefs.h"
 #include "platform/ui/widgets.h"
 #include "presentation/ColorLerper.h"
+#include "presentation/ExampleScript.h"
 #include "presentation/FPSScript.h"
 #include "presentation/MyControl.h"
 
@@ -162,4 +163,32 @@ TEST_F(Cosmetics, BoostParticlesShowExactlyWhileTheButtonIsHeld) {
     button->pointerUp();
     frames(1);
     EXPECT_FALSE(findByPath("Flame")->activeSelf());
+}
+
+// A passenger at the door with no waiting man left is no crash; with one, he goes.
+class DoorTrigger : public Cosmetics, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DoorTrigger, APassengerAtTheDoorTakesTheManIfThereIsOne) {
+    bool withMan = GetParam();
+    build(std::string(R"({"objects": [
+        {"name": "Door", "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]},
+                                        {"type": "DoorOpen"}]},
+        {"name": "Passenger", "tag": "passenger", "components": [{"type": "Rigidbody", "isKinematic": true},
+                                        {"type": "BoxCollider", "size": [1, 1, 1]}]})") +
+          (withMan ? R"(, {"name": "Man", "tag": "Man"})" : "") + "]}");
+    frames(3);
+    EXPECT_TRUE(Log::contains("Collide"));
+    if (withMan) {
+        EXPECT_FALSE(findByPath("Man")->activeSelf());
+    }
+}
+INSTANTIATE_TEST_SUITE_P(ManOrNot, DoorTrigger, ::testing::Bool());
+
+TEST(ExampleScriptGradient, EvenKeysBlendAndEmptyOrOneKeyIsSafe) {
+    std::vector<Color> keys{{0, 0, 0, 1}, {1, 1, 1, 1}, {1, 0, 0, 1}};
+    EXPECT_FLOAT_EQ(ExampleScript::evaluate(keys, 0.25f).g, 0.5f);
+    EXPECT_FLOAT_EQ(ExampleScript::evaluate(keys, 0.75f).g, 0.5f);
+    EXPECT_FLOAT_EQ(ExampleScript::evaluate(keys, 1.0f).r, 1.0f);
+    EXPECT_FLOAT_EQ(ExampleScript::evaluate({}, 0.25f).r, 1.0f);
+    EXPECT_FLOAT_EQ(ExampleScript::evaluate({{0.3f, 0, 0, 1}}, 0.25f).r, 0.3f);
 }

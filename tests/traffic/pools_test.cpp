@@ -225,11 +225,11 @@ TEST_F(RoadPool, PiecesBehindTheCameraMoveToTheFrontWithoutGapsOrOverlaps) {
     EXPECT_GT(s.back().second, 5000 + 300) << "laid ahead of the camera";
 }
 
-struct EnvCase {
+struct PoolEnvCase {
     int env;
     float firstLength;
 };
-class RoadSets : public RoadPool, public ::testing::WithParamInterface<EnvCase> {};
+class RoadSets : public RoadPool, public ::testing::WithParamInterface<PoolEnvCase> {};
 
 TEST_P(RoadSets, TheStoredEnvironmentPicksItsSetAndAnyOtherValuePicksTheFirst) {
     store->setInt(Key::SelectedEnv.name, GetParam().env);
@@ -240,8 +240,8 @@ TEST_P(RoadSets, TheStoredEnvironmentPicksItsSetAndAnyOtherValuePicksTheFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, RoadSets,
-                         ::testing::Values(EnvCase{0, 100}, EnvCase{2, 70}, EnvCase{10, 100},
-                                           EnvCase{-1, 100}));
+                         ::testing::Values(PoolEnvCase{0, 100}, PoolEnvCase{2, 70}, PoolEnvCase{10, 100},
+                                           PoolEnvCase{-1, 100}));
 
 TEST_F(RoadPool, ATemplateWithoutARendererIsSkippedWithOneLine) {
     buildRoad(

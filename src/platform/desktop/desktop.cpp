@@ -192,6 +192,9 @@ bool Desktop::pollEvents() {
                 mouse_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
                 if (e.motion.state & SDL_BUTTON_LMASK) queuePointer(kMouseId, mouse_, PointerKind::Move);
                 break;
+            case SDL_MOUSEWHEEL:
+                wheel_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
@@ -252,6 +255,10 @@ void Desktop::dispatchPointer(InputState& s) {
     if (pointersHeld_ & 1u << kMouseId) s.pointer = l.toReference(mouse_);
     s.pointerHeld = pointersHeld_ != 0 || pressed;
     s.pointerDelta = {s.pointer.x - before.x, s.pointer.y - before.y};
+    s.scroll = wheel_;
+    wheel_ = 0;
+    Vec2 at = l.toScreen(s.pointer);
+    s.pointerOverUI = buttonAt(at, l) != nullptr || sliderAt(at, l) != nullptr;
 }
 
 void Desktop::renderScene() {

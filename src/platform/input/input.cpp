@@ -54,6 +54,12 @@ bool Input::pointerDown() {
 bool Input::pointerUp() {
     return !g_state.pointerHeld && g_state.pointerWasHeld;
 }
+float Input::scroll() {
+    return g_state.scroll;
+}
+bool Input::pointerOverUI() {
+    return g_state.pointerOverUI;
+}
 InputState& Input::state() {
     return g_state;
 }
@@ -61,6 +67,7 @@ void Input::beginFrame() {
     std::copy(std::begin(g_state.held), std::end(g_state.held), std::begin(g_state.wasHeld));
     g_state.pointerWasHeld = g_state.pointerHeld;
     g_state.pointerDelta = {};
+    g_state.scroll = 0;
 }
 
 bool ScriptInput::parse(const std::string& text, const std::string& label, std::string& err) {

@@ -8,8 +8,11 @@
 namespace zv {
 
 struct Handler;
+struct FieldInfo;
 
-// A handler bound in scene data: target object, component type, method, optional int argument.
+// A handler bound in scene data: target object, component type, method, optional int argument. A handler
+// taking a record gets it from a field of a component named in the binding (`argSource`), read when the
+// binding runs, so a button starts a dialogue that another component owns and may have edited.
 struct Binding {
     Ref<Object> target;
     std::string component;
@@ -17,6 +20,9 @@ struct Binding {
     int arg = 0;
     const Handler* handler = nullptr;
     const ComponentType* type = nullptr;
+    Ref<Object> argSource;
+    const ComponentType* argType = nullptr;
+    const FieldInfo* argField = nullptr;
 
     // A binding made in code, to a handler `c`'s type registers (asserts that it does).
     static Binding to(Component& c, std::string_view method);

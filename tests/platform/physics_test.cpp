@@ -306,6 +306,73 @@ TEST_F(PhysicsWorld, CallbacksMayDestroyOrDeactivateEitherSide) {
     }
 }
 
+// Hears enters and exits, and has no stay handler: the world skips it for stays.
+class EnterExitOnly : public Component {
+  public:
+    int enters = 0, exits = 0;
+    void onTriggerEnter(Collider&) override { ++enters; }
+    void onTriggerExit(Collider&) override { ++exits; }
+    void onCollisionEnter(Collision&) override { ++enters; }
+    void onCollisionExit(Collision&) override { ++exits; }
+};
+
+// Its stay handlers come from its base class.
+class InheritedRecorder : public Recorder {};
+
+class PhysicsStayListeners : public PhysicsWorld, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PhysicsStayListeners, StaysReachOnlyTheirHandlersWhileEntersAndExitsReachAll) {
+    const bool trigger = GetParam();
+    Object* ground = box("Ground", {0, -0.5f, 0}, {Kind::Static, trigger}, {20, 1, 20});
+    Object* crate = box("Crate", {0, 0.45f, 0}, D);  // resting on the floor, or sunk in the zone
+    body(crate).useGravity = !trigger;
+    auto* plainGround = ground->addComponent<EnterExitOnly>();
+    auto* plainCrate = crate->addComponent<EnterExitOnly>();
+    auto* inherited = crate->addComponent<InheritedRecorder>();
+    steps(30);
+    for (EnterExitOnly* c : {plainGround, plainCrate}) {
+        EXPECT_EQ(c->enters, 1);
+        EXPECT_EQ(c->exits, 0);
+    }
+    const int stays = trigger ? inherited->triggerStay : inherited->collisionStay;
+    EXPECT_EQ(stays, 29);
+    EXPECT_EQ(trigger ? rec(ground).triggerStay : rec(ground).collisionStay, 29);
+    crate->transform().setPosition({0, 10, 0});
+    steps(1);
+    for (EnterExitOnly* c : {plainGround, plainCrate})
+        EXPECT_EQ(c->exits, 1);
+    EXPECT_EQ(trigger ? inherited->triggerExit : inherited->collisionExit, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PhysicsStayListeners, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Trigger" : "Collision"; });
+
+TEST_F(PhysicsWorld, AStayHandlerAddedToAContactNoOneHeardHearsTheNextStay) {
+    for (bool trigger : {true, false}) {
+        SCOPED_TRACE(trigger);
+        // No stay handler on either side: the world hands out no stays for the pair.
+        Object* ground = Object::create("Ground");
+        ground->transform().setPosition({0, -0.5f, 0});
+        auto* shape = ground->addComponent<BoxCollider>();
+        shape->size = {20, 1, 20};
+        shape->isTrigger = trigger;
+        Object* crate = Object::create("Crate");
+        crate->transform().setPosition({0, 0.45f, 0});
+        crate->addComponent<Rigidbody>()->useGravity = !trigger;
+        crate->addComponent<BoxCollider>();
+        steps(3);
+        auto* late = crate->addComponent<Recorder>();  // on the body's side
+        steps(2);
+        EXPECT_EQ(trigger ? late->triggerStay : late->collisionStay, 2);
+        auto* later = ground->addComponent<Recorder>();  // and on the other side
+        steps(2);
+        EXPECT_EQ(trigger ? later->triggerStay : later->collisionStay, 2);
+        destroy(ground);
+        destroy(crate);
+        steps(1);
+    }
+}
+
 // ---- moving through the transform ----
 
 // Moves its object through the transform in every frame update, as the player's vehicle does.

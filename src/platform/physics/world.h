@@ -91,6 +91,9 @@ struct ColliderRec {
     Vec3 partOffset;  // for parts: box centre relative to the centre of mass, body object's axes
     uint32_t seenVersion = 0;
     bool geometryDirty = false;  // its fields changed: rebuild the box at the next step
+    // The stay phases its listeners handle, as of Object::stayListenersAdded() == listenersSeen.
+    uint32_t stayListeners = 0;
+    uint64_t listenersSeen = ~0ull;
     Ancestry ancestry;
 };
 

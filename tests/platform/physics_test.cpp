@@ -735,6 +735,39 @@ TEST_F(PhysicsWorld, SceneDataSetsTheBodyAndColliderFields) {
     }
 }
 
+// A body that cannot turn rests on one point of its patch; a body that can keeps the patch's corners.
+TEST_F(PhysicsWorld, BoxesThatCannotTurnLandSlideAndRestLikeBoxesThatCan) {
+    box("Floor", {0, -0.5f, 0}, S, {200, 1, 20});
+    Object* fixed = box("Fixed", {0, 0.6f, -4}, D);
+    Object* free = box("Free", {0, 0.6f, 4}, D);
+    body(fixed).setConstraints(Freeze::Rotation);
+    for (Object* o : {fixed, free})
+        body(o).useGravity = true;
+    steps(40);  // they land a little inside the floor, and are pushed back out alike
+    EXPECT_NEAR(fixed->transform().position().y, 0.5f, 0.01f);
+    EXPECT_NEAR(fixed->transform().position().y, free->transform().position().y, 1e-3f);
+    for (Object* o : {fixed, free})
+        body(o).setVelocity({6, 0, 0});
+    steps(40);
+    // The one point carries the whole friction bound of the four corners: both slow alike.
+    EXPECT_LT(body(free).velocity().x, 4.5f);
+    EXPECT_NEAR(body(fixed).velocity().x, body(free).velocity().x, 0.05f);
+    EXPECT_NEAR(fixed->transform().position().x, free->transform().position().x, 0.05f);
+    for (Object* o : {fixed, free}) {
+        SCOPED_TRACE(o->name());
+        EXPECT_NEAR(o->transform().position().y, 0.5f, 0.02f);
+        EXPECT_EQ(rec(o).collisionEnter, 1);
+        EXPECT_EQ(rec(o).collisionExit, 0);
+        const Collision& k = rec(o).lastCollision;
+        EXPECT_GT(k.normal.y, 0.99f);
+        EXPECT_NEAR(k.point.y, 0, 0.02f);
+    }
+    const Collision& k = rec(fixed).lastCollision;  // the middle of the patch under it
+    const Vec3 at = fixed->transform().position();
+    EXPECT_LE(std::fabs(k.point.x - at.x), 0.15f);
+    EXPECT_LE(std::fabs(k.point.z - at.z), 0.15f);
+}
+
 // ---- contacts under churn ----
 
 // Balances every listener's enters and exits per other collider, and meddles from inside callbacks.

@@ -38,6 +38,7 @@ struct World::Filter : btOverlapFilterCallback {
 World::World(Engine& engine) : engine_(engine) {
     config_ = new btDefaultCollisionConfiguration();
     dispatcher_ = new btCollisionDispatcher(config_);
+    dispatcher_->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, boxBoxAlgorithm());
     broadphase_ = new btDbvtBroadphase();
     solver_ = new btSequentialImpulseConstraintSolver();
     world_ = new btDiscreteDynamicsWorld(dispatcher_, broadphase_, solver_, config_);

@@ -11,6 +11,7 @@
 
 class btBoxShape;
 class btBroadphaseInterface;
+struct btCollisionAlgorithmCreateFunc;
 class btCollisionDispatcher;
 class btCollisionObject;
 class btCollisionShape;
@@ -138,6 +139,9 @@ struct Event {
     int contact = -1;  // index into World::contacts_ for enter and stay
     Contact data;
 };
+
+// Bullet's box-box contacts with a short way for unturned pairs (box_box.cpp).
+btCollisionAlgorithmCreateFunc* boxBoxAlgorithm();
 
 // 1 on the axes a body may move (turn) along, 0 on frozen ones; world axes.
 Vec3 freeLinearAxes(Freeze c);

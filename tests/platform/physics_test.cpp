@@ -600,6 +600,84 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"Miss", {0, 0, 0}, {0, 0, -1}, 100, kAllLayers, nullptr, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The nearest hit by testing every box: the ray in each box's own frame against its faces.
+struct BruteHit {
+    const Collider* collider = nullptr;
+    float distance = std::numeric_limits<float>::infinity();
+};
+
+BruteHit bruteRay(const std::vector<BoxCollider*>& boxes, Vec3 origin, Vec3 dir, float reach, uint32_t mask) {
+    BruteHit best;
+    for (BoxCollider* c : boxes) {
+        if (!c->isActiveAndEnabled() || !(mask & (1u << c->object().layer()))) continue;
+        const Transform& t = c->transform();
+        const Quat toLocal = t.rotation().inverse();
+        const Vec3 s = t.lossyScale();
+        const Vec3 center = t.position() + t.rotation() * scale(s, c->center);
+        const Vec3 half = scale(s, c->size) * 0.5f;
+        const Vec3 p = toLocal * (origin - center), v = toLocal * dir;
+        float lo = -std::numeric_limits<float>::infinity(), hi = std::numeric_limits<float>::infinity();
+        bool miss = false;
+        for (int i = 0; i < 3 && !miss; ++i) {
+            const float pi = i == 0 ? p.x : i == 1 ? p.y : p.z, vi = i == 0 ? v.x : i == 1 ? v.y : v.z;
+            const float hi_ = i == 0 ? half.x : i == 1 ? half.y : half.z;
+            if (std::fabs(vi) < 1e-12f) {
+                miss = std::fabs(pi) > hi_;
+                continue;
+            }
+            float a = (-hi_ - pi) / vi, b = (hi_ - pi) / vi;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+            miss = lo > hi;
+        }
+        if (miss || lo < 0 || lo > reach) continue;  // lo < 0: starts inside, or behind
+        if (lo < best.distance) best = {c, lo};
+    }
+    return best;
+}
+
+TEST_F(PhysicsWorld, RaysFindTheNearestOfManyBoxesAsTestingEveryBoxWould) {
+    uint64_t seed = 99;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + (hi - lo) * static_cast<float>(seed >> 40) / static_cast<float>(1ull << 24);
+    };
+    const Role kinds[] = {S, St, K, Kt, D, Dt};
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 200; ++i) {
+        Object* o = box("B" + std::to_string(i), {rnd(-25, 25), rnd(-4, 4), rnd(-25, 25)}, kinds[i % 6],
+                        {rnd(0.5f, 4), rnd(0.5f, 4), rnd(0.5f, 4)});
+        if (i % 3 == 0) o->transform().setRotation(Quat::euler(rnd(0, 360), rnd(0, 360), rnd(0, 360)));
+        if (i % 11 == 0) o->setLayer(kIgnoreRaycastLayer);
+        if (auto* rb = o->getComponent<Rigidbody>(); rb && !rb->isKinematic)
+            rb->setVelocity({rnd(-8, 8), rnd(-2, 2), rnd(-8, 8)});
+        boxes.push_back(o->getComponent<BoxCollider>());
+    }
+    int hits = 0;
+    for (int round = 0; round < 4; ++round) {
+        steps(round * 7);  // the bodies move: the broadphase boxes are refreshed, and grown, as they go
+        for (int r = 0; r < 300; ++r) {
+            const Vec3 origin{rnd(-30, 30), rnd(-4, 4), rnd(-30, 30)};
+            const Vec3 dir = Vec3{rnd(-1, 1), rnd(-0.2f, 0.2f), rnd(-1, 1)}.normalized();
+            const float reach = rnd(5, 80);
+            const uint32_t mask = r % 5 == 0 ? kAllLayers : kDefaultRaycastLayers;
+            const BruteHit want = bruteRay(boxes, origin, dir, reach, mask);
+            RaycastHit hit;
+            const bool any = Physics::raycast(origin, dir, reach, hit, mask);
+            SCOPED_TRACE(::testing::Message() << "round " << round << " ray " << r);
+            ASSERT_EQ(any, want.collider != nullptr);
+            if (!any) continue;
+            ++hits;
+            EXPECT_NEAR(hit.distance, want.distance, 1e-3f);
+            if (std::fabs(hit.distance - want.distance) < 1e-5f) {
+                EXPECT_EQ(hit.collider, want.collider);
+            }
+        }
+    }
+    EXPECT_GT(hits, 400);  // the field is busy enough to mean something
+}
+
 // ---- forces, drag, constraints ----
 
 TEST_F(PhysicsWorld, EachForceModeChangesVelocityByItsOwnMeasure) {

@@ -52,10 +52,11 @@ World::World(Engine& engine) : engine_(engine) {
     contacts_.reserve(512);
     fresh_.reserve(512);
     events_.reserve(512);
-    rayStack_.reserve(128);
+    rayStack_.resize(128);
 }
 
 World::~World() {
+    if (lastWorld_ == this) lastHooks_ = lastWorld_ = nullptr;
     // A dead record's component may be gone already; a live one's still points back at it.
     for (ColliderRec* r : colliders_) {
         if (r->state != RecState::Dead && r->collider) r->collider->rec_ = nullptr;
@@ -85,7 +86,13 @@ World::~World() {
 }
 
 World* World::current() {
-    return Engine::exists() ? dynamic_cast<World*>(Engine::current().physics()) : nullptr;
+    if (!Engine::exists()) return nullptr;
+    PhysicsHooks* hooks = Engine::current().physics();
+    if (hooks != lastHooks_ || !hooks) {
+        lastWorld_ = dynamic_cast<World*>(hooks);
+        lastHooks_ = lastWorld_ ? hooks : nullptr;
+    }
+    return lastWorld_;
 }
 
 void World::adoptExisting() {

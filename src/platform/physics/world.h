@@ -154,6 +154,7 @@ class World final : public PhysicsHooks {
     explicit World(Engine& engine);
     ~World() override;
 
+    // The current engine's world, if it has one.
     static World* current();
 
     void step(float dt) override;
@@ -237,7 +238,15 @@ class World final : public PhysicsHooks {
     std::vector<Contact> fresh_;
     std::vector<Event> events_;
     std::vector<btBoxShape*> retiredShapes_;  // removed parts' boxes, freed once their body is rebuilt
-    std::vector<const btDbvtNode*> rayStack_;
+    struct RayEntry {
+        const btDbvtNode* node;
+        float enter;  // where the ray enters the node's box, metres
+    };
+    std::vector<RayEntry> rayStack_;  // grows only for trees deeper than its initial size
+
+    // The engine whose world current() found last: a ray cast a car asks for it every step.
+    inline static const PhysicsHooks* lastHooks_ = nullptr;
+    inline static World* lastWorld_ = nullptr;
 
     struct Defer;
 };

@@ -678,6 +678,28 @@ TEST_F(PhysicsWorld, RaysFindTheNearestOfManyBoxesAsTestingEveryBoxWould) {
     EXPECT_GT(hits, 400);  // the field is busy enough to mean something
 }
 
+TEST_F(PhysicsWorld, RaysSeeABodyAndItsRidersWhereTheLastStepLeftThem) {
+    Object* car = box("Car", {0, 0, 0}, D);
+    Object* nose = box("Nose", {0, 0, 0}, St);  // a trigger riding on the car, 2 m ahead of it
+    nose->transform().setParent(&car->transform(), false);
+    nose->transform().setLocalPosition({0, 1.5f, 2});
+    body(car).setVelocity({0, 0, 20});  // 0.4 m a step: out of its broadphase box within a few steps
+    for (int i = 0; i < 40; ++i) {
+        steps(1);
+        SCOPED_TRACE(i);
+        const float z = car->transform().position().z;
+        ASSERT_NEAR(z, 0.4f * static_cast<float>(i + 1), 1e-3f);
+        // Short rays from just ahead: they cross only where the car is now, not where it started.
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({0, 0, z + 10}, {0, 0, -1}, 12, hit));
+        EXPECT_EQ(hit.object, car);
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+        ASSERT_TRUE(Physics::raycast({0, 1.5f, z + 10}, {0, 0, -1}, 12, hit));
+        EXPECT_EQ(hit.collider, nose->getComponent<BoxCollider>());
+        EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    }
+}
+
 // ---- forces, drag, constraints ----
 
 TEST_F(PhysicsWorld, EachForceModeChangesVelocityByItsOwnMeasure) {
@@ -1019,7 +1041,7 @@ uint64_t tumble() {
 TEST(PhysicsDeterminism, FortyTumblingBoxesReproduceTheRecordedHash) {
     uint64_t first = tumble();
     EXPECT_EQ(tumble(), first);
-    EXPECT_EQ(first, 0x8fe71cb8c2df58e9ull) << std::hex << first;
+    EXPECT_EQ(first, 0x19bebe1876220884ull) << std::hex << first;
 }
 
 }  // namespace

@@ -42,6 +42,17 @@ Quat fromBtQuat(const Q& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
+// q * v and a * b, free for the unturned rotation: most bodies on a road never turn.
+inline bool unturned(Quat q) {
+    return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
+}
+inline Vec3 turn(Quat q, Vec3 v) {
+    return unturned(q) ? v : q * v;
+}
+inline Quat turn(Quat a, Quat b) {
+    return unturned(a) ? b : a * b;
+}
+
 inline Vec3 absVec(Vec3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
@@ -78,6 +89,7 @@ enum class RecState : uint8_t { Pending, Live, Dead };
 struct ColliderRec {
     World* world = nullptr;
     Collider* collider = nullptr;  // valid while Pending or Live; a Dead record keeps it for its exits
+    const Transform* xf = nullptr;  // the collider's object's, while `collider` is valid
     uint32_t id = 0;  // creation order: sorts contacts so callbacks run in a reproducible order
     RecState state = RecState::Pending;
     BodyRec* body = nullptr;
@@ -87,6 +99,7 @@ struct ColliderRec {
     btBoxShape* shape = nullptr;
     ColliderShape desc;
     Box box;  // world space for own objects, the body object's frame for parts
+    Box riderBox;  // for triggers under a body: the box in the body object's frame, to follow its pose
     Box hitBox;  // world space, what ray casts test; for parts, kept up to date with the body's pose
     Quat partRotation;  // for parts: rotation relative to the body's centre of mass frame
     Vec3 partOffset;  // for parts: box centre relative to the centre of mass, body object's axes
@@ -101,6 +114,7 @@ struct ColliderRec {
 struct BodyRec {
     World* world = nullptr;
     Rigidbody* rb = nullptr;
+    Transform* xf = nullptr;  // the body's object's, while `rb` is valid
     uint32_t id = 0;
     RecState state = RecState::Pending;
     btRigidBody* body = nullptr;
@@ -199,7 +213,7 @@ class World final : public PhysicsHooks {
     void computeBox(ColliderRec* r) const;
     void placeObject(ColliderRec* r);
     void teleportBody(BodyRec* r);
-    void placeParts(BodyRec* b);  // the parts' world boxes from the body's Bullet pose
+    void placeParts(BodyRec* b, Quat q);  // the parts' world boxes from the body's Bullet pose, turned by q
     void syncPoses();
     void pollFields();
     void flushPending();
@@ -248,6 +262,7 @@ class World final : public PhysicsHooks {
     inline static const PhysicsHooks* lastHooks_ = nullptr;
     inline static World* lastWorld_ = nullptr;
 
+    struct Dynamics;
     struct Defer;
 };
 

@@ -201,6 +201,12 @@ void checkAgainstBullet(const btBoxShape* b0, const btBoxShape* b1, const btTran
 }
 #endif
 
+// Bullet's box size with the margin, asking for the margin once rather than three times.
+btVector3 halfWithMargin(const btBoxShape* b) {
+    const btScalar m = b->getMargin();
+    return b->getHalfExtentsWithoutMargin() + btVector3(m, m, m);
+}
+
 // Whether contacts can turn the object: not a static or kinematic one, nor a body with every rotation frozen.
 bool turnable(const btCollisionObject* o) {
     const btRigidBody* rb = btRigidBody::upcast(o);
@@ -233,9 +239,8 @@ class BoxBoxAlgorithm final : public btActivatingCollisionAlgorithm {
         // One point does when the contact turns nothing: neither side can turn, or it only tells a trigger.
         const bool onePoint = (!turnable(o0) && !turnable(o1)) || !responds(o0) || !responds(o1);
         BoxContact c[4];
-        const int n =
-            unturnedBoxContacts(w0->getWorldTransform(), b0->getHalfExtentsWithMargin(),
-                                w1->getWorldTransform(), b1->getHalfExtentsWithMargin(), onePoint, c);
+        const int n = unturnedBoxContacts(w0->getWorldTransform(), halfWithMargin(b0),
+                                          w1->getWorldTransform(), halfWithMargin(b1), onePoint, c);
         if (n < 0) {
             general_.processCollision(w0, w1, info, result);  // it shares the manifold and leaves the refresh
         } else {

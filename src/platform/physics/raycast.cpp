@@ -31,8 +31,8 @@ constexpr float kMiss = std::numeric_limits<float>::infinity();
 
 // A ray against broadphase boxes: the slab test without branches, since whether a ray meets a box is as good
 // as a coin toss for the branch predictor.
-#if defined(__SSE2__)
 struct Slab {
+#if defined(__SSE2__)
     __m128 o, inv;
     Slab(Vec3 origin, Vec3 dir) {
         const float d[3] = {dir.x, dir.y, dir.z};
@@ -43,10 +43,10 @@ struct Slab {
         o = _mm_setr_ps(origin.x, origin.y, origin.z, 0);
     }
     // Where the ray enters the box (0 when it starts inside), or infinity when it misses it before `limit`.
-    float enter(const btDbvtVolume& v, float limit) const {
+    float enter(const btVector3& lo, const btVector3& hi, float limit) const {
         const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-        const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&v.Mins()[0]), o), inv);
-        const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&v.Maxs()[0]), o), inv);
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&lo[0]), o), inv);
+        const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&hi[0]), o), inv);
         // The unused fourth lane reads 0 for the entry and `limit` for the exit.
         __m128 near = _mm_and_ps(_mm_min_ps(a, b), xyz);
         __m128 far = _mm_or_ps(_mm_and_ps(_mm_max_ps(a, b), xyz), _mm_andnot_ps(xyz, _mm_set1_ps(limit)));
@@ -57,9 +57,7 @@ struct Slab {
         const float n = _mm_cvtss_f32(near), f = _mm_cvtss_f32(far);
         return n <= f ? n : kMiss;
     }
-};
 #else
-struct Slab {
     float o[3], inv[3];
     Slab(Vec3 origin, Vec3 dir) : o{origin.x, origin.y, origin.z} {
         const float d[3] = {dir.x, dir.y, dir.z};
@@ -67,9 +65,7 @@ struct Slab {
             inv[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];  // large, not infinite: 0 * inv stays 0
     }
     // Where the ray enters the box (0 when it starts inside), or infinity when it misses it before `limit`.
-    float enter(const btDbvtVolume& v, float limit) const {
-        const btVector3& lo = v.Mins();
-        const btVector3& hi = v.Maxs();
+    float enter(const btVector3& lo, const btVector3& hi, float limit) const {
         float near = 0, far = limit;
         for (int i = 0; i < 3; ++i) {
             const float a = (lo[i] - o[i]) * inv[i], b = (hi[i] - o[i]) * inv[i];
@@ -78,8 +74,11 @@ struct Slab {
         }
         return near <= far ? near : kMiss;
     }
-};
 #endif
+    float enter(const btDbvtVolume& v, float limit) const {
+        return enter(v.Mins(), v.Maxs(), limit);
+    }
+};
 
 // q * v, inlined: ray casts rotate a vector per box they test.
 inline Vec3 rotate(Quat q, Vec3 v) {
@@ -177,8 +176,10 @@ bool World::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& 
                     node = near.node;
                     continue;
                 }
-            } else {
-                auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            } else if (auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+                       slab.enter(proxy->m_aabbMin, proxy->m_aabbMax, limit()) != kMiss) {
+                // The leaf's own box first, not its grown one: most leaves a ray reaches stop here, before
+                // their objects are read.
                 auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
                 if (o->getUserIndex() == kTagBody) {
                     for (ColliderRec* part : static_cast<BodyRec*>(o->getUserPointer())->parts)

@@ -231,11 +231,32 @@ void World::removeObject(ColliderRec* r) {
     if (r->object && r->object->getBroadphaseHandle()) world_->removeCollisionObject(r->object);
 }
 
+void World::refreshBox(btCollisionObject* o) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    const btTransform& x = o->getWorldTransform();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE || !unturnedBasis(x.getBasis())) {
+        world_->updateSingleAabb(o);
+        return;
+    }
+    // Bullet's box for a box with the identity basis, the same sums in the same order, without the
+    // general rotation and the virtual calls.
+    const auto* box = static_cast<const btBoxShape*>(shape);
+    const btScalar m = box->getMargin();
+    const btVector3 extent = box->getHalfExtentsWithoutMargin() + btVector3(m, m, m);
+    const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btVector3 lo = (x.getOrigin() - extent) - pad, hi = (x.getOrigin() + extent) + pad;
+    if (!o->isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
+        world_->updateSingleAabb(o);  // a box out of range: Bullet's own handling
+        return;
+    }
+    broadphase_->setAabb(o->getBroadphaseHandle(), lo, hi, dispatcher_);
+}
+
 void World::placeObject(ColliderRec* r) {
     btTransform x = toBtTransform(r->box.center, r->box.rotation);
     r->object->setWorldTransform(x);
     r->object->setInterpolationWorldTransform(x);
-    world_->updateSingleAabb(r->object);
+    refreshBox(r->object);
 }
 
 void World::reshapeObject(ColliderRec* r) {
@@ -279,7 +300,7 @@ void World::teleportBody(BodyRec* b) {
     b->body->setWorldTransform(x);
     b->body->setInterpolationWorldTransform(x);
     b->body->updateInertiaTensor();
-    if (b->body->isInWorld()) world_->updateSingleAabb(b->body);
+    if (b->body->isInWorld()) refreshBox(b->body);
     b->seenVersion = t.version();
     placeParts(b, q);
 }

@@ -26,14 +26,6 @@ struct BoxContact {
     btScalar depth;
 };
 
-// Exactly the identity: an unturned object's basis, as Bullet builds it from the unit quaternion.
-bool unturned(const btMatrix3x3& m) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (m[r][c] != (r == c ? 1 : 0)) return false;
-    return true;
-}
-
 // The points where the rectangle (+-h[0], +-h[1]) and the quadrilateral p overlap, as x, y pairs.
 int intersectRectQuad(const btScalar h[2], btScalar p[8], btScalar ret[16]) {
     int nq = 4, nr = 0;
@@ -94,7 +86,7 @@ done:
 // each reads at most the depth of the face axis it is parallel to, and Bullet scales it by 1.05 against it.
 int unturnedBoxContacts(const btTransform& x1, const btVector3& half1, const btTransform& x2,
                         const btVector3& half2, bool onePoint, BoxContact out[4]) {
-    if (!unturned(x1.getBasis()) || !unturned(x2.getBasis())) return -1;
+    if (!unturnedBasis(x1.getBasis()) || !unturnedBasis(x2.getBasis())) return -1;
     const btVector3& p1 = x1.getOrigin();
     const btVector3 p = x2.getOrigin() - p1;
     const btVector3 A = (btScalar(2) * half1) * btScalar(0.5), B = (btScalar(2) * half2) * btScalar(0.5);

@@ -30,12 +30,6 @@ Side sideOf(const btCollisionObject* o) {
     auto* r = static_cast<ColliderRec*>(o->getUserPointer());
     return {r->body, r->trigger, false};
 }
-
-// The identity basis, whose quaternion needs no square root.
-bool unturnedBasis(const btMatrix3x3& m) {
-    return m[0][0] == 1 && m[1][1] == 1 && m[2][2] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 &&
-           m[1][2] == 0 && m[2][0] == 0 && m[2][1] == 0;
-}
 }  // namespace
 
 // Bullet's world without the passes the layer makes redundant.
@@ -218,7 +212,7 @@ void World::writeBack() {
         }
         placeParts(b, q);
         // The only refresh of its box this step: the next step's pairs and the ray casts before it see it.
-        world_->updateSingleAabb(b->body);
+        refreshBox(b->body);
     }
     seenChanges_ = Transform::changeCount();
 }

@@ -42,6 +42,14 @@ Quat fromBtQuat(const Q& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
+// Exactly the identity basis (Bullet's btMatrix3x3), as Bullet builds it from the unit quaternion: the
+// unturned pose, whose boxes and contacts need no rotation.
+template <class M>
+bool unturnedBasis(const M& m) {
+    return m[0][0] == 1 && m[1][1] == 1 && m[2][2] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 &&
+           m[1][2] == 0 && m[2][0] == 0 && m[2][1] == 0;
+}
+
 // q * v and a * b, free for the unturned rotation: most bodies on a road never turn.
 inline bool unturned(Quat q) {
     return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
@@ -212,6 +220,7 @@ class World final : public PhysicsHooks {
     bool ancestryHolds(const ColliderRec& r) const;
     void computeBox(ColliderRec* r) const;
     void placeObject(ColliderRec* r);
+    void refreshBox(btCollisionObject* o);  // its broadphase box, from its pose
     void teleportBody(BodyRec* r);
     void placeParts(BodyRec* b, Quat q);  // the parts' world boxes from the body's Bullet pose, turned by q
     void syncPoses();

@@ -38,6 +38,7 @@ btBoxShape* makeBox(Vec3 half) {
 }
 
 btTransform toBtTransform(Vec3 p, Quat q) {
+    if (unturned(q)) return btTransform(btMatrix3x3::getIdentity(), toBt<btVector3>(p));  // the same basis
     return btTransform(toBtQuat<btQuaternion>(q), toBt<btVector3>(p));
 }
 
@@ -253,9 +254,8 @@ void World::refreshBox(btCollisionObject* o) {
 }
 
 void World::placeObject(ColliderRec* r) {
-    btTransform x = toBtTransform(r->box.center, r->box.rotation);
-    r->object->setWorldTransform(x);
-    r->object->setInterpolationWorldTransform(x);
+    // Not a rigid body: Bullet reads no interpolated pose of it.
+    r->object->setWorldTransform(toBtTransform(r->box.center, r->box.rotation));
     refreshBox(r->object);
 }
 

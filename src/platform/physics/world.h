@@ -45,9 +45,10 @@ Quat fromBtQuat(const Q& q) {
 // Exactly the identity basis (Bullet's btMatrix3x3), as Bullet builds it from the unit quaternion: the
 // unturned pose, whose boxes and contacts need no rotation.
 template <class M>
-bool unturnedBasis(const M& m) {
-    return m[0][0] == 1 && m[1][1] == 1 && m[2][2] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 &&
-           m[1][2] == 0 && m[2][0] == 0 && m[2][1] == 0;
+inline bool unturnedBasis(const M& m) {
+    // One branch for nine tests: `&` rather than `&&`.
+    return (m[0][0] == 1) & (m[1][1] == 1) & (m[2][2] == 1) & (m[0][1] == 0) & (m[0][2] == 0) &
+           (m[1][0] == 0) & (m[1][2] == 0) & (m[2][0] == 0) & (m[2][1] == 0);
 }
 
 // q * v and a * b, free for the unturned rotation: most bodies on a road never turn.

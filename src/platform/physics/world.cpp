@@ -45,6 +45,25 @@ struct World::Dynamics final : btDiscreteDynamicsWorld {
     // Gravity and forces are ours too, applied as velocity before the step: Bullet's force sums stay 0.
     void applyGravity() override {}
     void clearForces() override {}
+    // A body that is unturned and does not spin only slides: Bullet's integration would move its origin by
+    // v dt (the same sum) and rebuild the same basis through a quaternion. Every other body goes to Bullet.
+    void integrateTransforms(btScalar dt) override {
+        turning_.resize(0);
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (!b->isActive() || b->isStaticOrKinematicObject() || !b->getAngularVelocity().isZero() ||
+                !unturnedBasis(b->getWorldTransform().getBasis())) {
+                turning_.push_back(b);
+                continue;
+            }
+            b->setHitFraction(1);
+            btTransform x = b->getWorldTransform();
+            x.setOrigin(x.getOrigin() + b->getLinearVelocity() * dt);
+            b->proceedToTransform(x);
+        }
+        if (turning_.size() > 0) integrateTransformsInternal(&turning_[0], turning_.size(), dt);
+    }
+    btAlignedObjectArray<btRigidBody*> turning_;  // kept between steps: it grows once
 };
 
 struct World::Filter : btOverlapFilterCallback {

@@ -27,9 +27,8 @@ class TrafficCar : public zv::Component {
     float speed = 20;
     float loop = 600;
     int blocked = 0;
-    zv::Rigidbody* rb = nullptr;
-    void start() override { rb = getComponent<zv::Rigidbody>(); }
     void fixedUpdate() override {
+        auto* rb = getComponent<zv::Rigidbody>();
         zv::Vec3 v = rb->velocity();
         rb->setVelocity({0, v.y, blocked > 0 ? speed * 0.8f : speed});
         blocked = 0;

@@ -15,6 +15,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
 #include "platform/services/system.h"
+#include "platform/store/data_dir.h"
 
 namespace zv {
 
@@ -39,8 +40,8 @@ bool GameApp::boot(const AppOptions& o, std::string& err) {
 
     engine_ = std::make_unique<Engine>();
     installPhysics(*engine_);
-    std::error_code ec;
-    std::filesystem::create_directories(opts_.dataDir, ec);
+    std::string dirError;  // the store says so, and plays from memory
+    makeDataDir(opts_.dataDir, dirError);
     store_ = openSqliteStore(opts_.dataDir + "/progress.db");
     engine_->setStore(store_.get());
     Analytics::setFile(opts_.dataDir + "/analytics.jsonl");

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/services/system.h"
@@ -11,6 +12,9 @@
 namespace zv {
 
 namespace {
+constexpr double kMinDt = 1e-4;  // seconds: 10,000 frames per second of game time
+constexpr double kMaxFrames = 10'000'000;  // about two days of 60 Hz frames
+
 bool parseDouble(const std::string& s, double& out) {
     char* end = nullptr;
     errno = 0;
@@ -159,8 +163,8 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
             o.secondsGiven = true;
         } else if (a == "--dt") {
             if (!value(v)) return false;
-            if (!parseDouble(v, o.dt) || o.dt <= 0 || o.dt > 1) {
-                err = "--dt: expected a frame time above 0 and at most 1 second, got '" + v + "'";
+            if (!parseDouble(v, o.dt) || o.dt < kMinDt || o.dt > 1) {
+                err = "--dt: expected a frame time from 0.0001 to 1 second, got '" + v + "'";
                 return false;
             }
         } else if (a == "--seed") {
@@ -228,6 +232,21 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
             err = "unknown option '" + a + "' (see --help)";
             return false;
         }
+    }
+    // The headless runner runs round(seconds / dt) frames: none at all for a positive time would pass
+    // silently, and a day at the smallest frame time would never end.
+    double frames = std::nearbyint(o.seconds / o.dt);
+    char b[160];
+    if (o.seconds > 0 && frames < 1) {
+        std::snprintf(b, sizeof b, "--seconds %g with --dt %g runs no frame", o.seconds, o.dt);
+        err = b;
+        return false;
+    }
+    if (frames > kMaxFrames) {
+        std::snprintf(b, sizeof b, "--seconds %g with --dt %g is %.0f frames, more than %.0f", o.seconds,
+                      o.dt, frames, kMaxFrames);
+        err = b;
+        return false;
     }
     return true;
 }

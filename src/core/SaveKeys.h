@@ -50,17 +50,28 @@ inline const IntKey car{"car", kNoFirstRun};
 inline const IntKey rewardType{"rewardType", 0};
 inline const IntKey Player_health{"Player_health", 0};
 
-// Weapons, per vehicle index 0 to 2
-inline const zv::KeyFamily<IntKey> DamageOf{"DamageOf", 0, 2, 0};
-inline const zv::KeyFamily<IntKey> ReloadOf{"ReloadOf", 0, 2, 0};
-inline const zv::KeyFamily<FloatKey> FireRateOf{"FireRateOf", 0, 2, 0.0f};
+// Weapons, per vehicle index 0 to 2 (vehicle 3 keeps its scene values). The weapons write these first-run
+// values when missing: damage per hit against 100 health, rocket reload in whole seconds, machine-gun
+// cool-down in seconds. The heavier vehicles hit harder and reload faster.
+inline const IntKey DamageOf0{"DamageOf0", 10};
+inline const IntKey DamageOf1{"DamageOf1", 12};
+inline const IntKey DamageOf2{"DamageOf2", 15};
+inline const IntKey ReloadOf0{"ReloadOf0", 6};
+inline const IntKey ReloadOf1{"ReloadOf1", 5};
+inline const IntKey ReloadOf2{"ReloadOf2", 4};
+inline const FloatKey FireRateOf0{"FireRateOf0", 0.25f};
+inline const FloatKey FireRateOf1{"FireRateOf1", 0.2f};
+inline const FloatKey FireRateOf2{"FireRateOf2", 0.15f};
+inline const IntKey* const DamageOf[3] = {&DamageOf0, &DamageOf1, &DamageOf2};
+inline const IntKey* const ReloadOf[3] = {&ReloadOf0, &ReloadOf1, &ReloadOf2};
+inline const FloatKey* const FireRateOf[3] = {&FireRateOf0, &FireRateOf1, &FireRateOf2};
 
 // Settings
 inline const FloatKey CurVolALL{"CurVolALL", 1.0f};
 inline const FloatKey CurVol{"CurVol", 1.0f};
 inline const FloatKey musicvolume{"musicvolume", 1.0f};
 inline const IntKey SoundValue{"SoundValue", 1};
-inline const IntKey game_sount{"game_sount", 0};
+inline const IntKey game_sount{"game_sount", 1};  // sound on until switched off
 inline const IntKey bg_music{"bg_music", 1};
 inline const IntKey control{"control", 0};
 

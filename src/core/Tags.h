@@ -24,6 +24,10 @@ inline constexpr std::string_view MainCamera = "MainCamera";
 
 namespace Name {
 inline constexpr std::string_view player = "player";  // the player's vehicle object
+inline constexpr std::string_view TriggerVolume = "TriggerVolume";  // a traffic car's look-ahead volume
+inline constexpr std::string_view AllRoads = "All Roads";  // parent of the pooled road pieces
+inline constexpr std::string_view Hazard = "Hazard";  // a traffic car's part tagged "mine"
+inline constexpr std::string_view HazardSpare = "HazardSpare";  // its inactive copy, to re-arm the car
 }  // namespace Name
 
 namespace AnimFlag {

@@ -6,6 +6,7 @@
 #include "core/SaveKeys.h"
 #include "gameplay/PlayerChecks.h"
 #include "gameplay/UI_Controller.h"
+#include "gameplay/complete_stats.h"
 #include "platform/object/statics.h"
 #include "platform/scene/registry.h"
 #include "platform/services/analytics.h"
@@ -25,6 +26,7 @@ void LevelManager::awake() {
     levelCompletednow = false;
     once = false;
     FireChecker::enemies_killed = 0;
+    complete_stats::runPaid = false;  // a new run has been paid nothing
 }
 
 void LevelManager::start() {

@@ -3,6 +3,7 @@
 #include "core/SaveKeys.h"
 #include "economy/AdsManager.h"
 #include "gameplay/LevelManager.h"
+#include "gameplay/my_hehe2.h"
 #include "platform/audio/audio.h"
 #include "platform/loop/time.h"
 #include "platform/object/statics.h"

@@ -3,13 +3,14 @@
 #include "platform/object/object.h"
 
 class LevelManager;
+class my_hehe2;
 
 class UI_Controller : public zv::Component {
   public:
     zv::Ref<zv::Object> PausePanel;
     static inline bool GamePaused = false;
     zv::Ref<LevelManager> lm;
-    zv::Ref<zv::Object> TimeSetter;  // kept for the scene; this component does not use it
+    zv::Ref<my_hehe2> TimeSetter;  // kept for the scene; this component does not use it
     static inline bool next_wala_kaam = false;
     zv::Ref<zv::Object> Loadingmenu;
 

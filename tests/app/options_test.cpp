@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/game_app.h"
 #include "platform/store/store.h"
 
@@ -50,5 +53,44 @@ TEST(PrefFlag, RejectsValuesThatDoNotParseAsTheKeysType) {
         std::string err;
         EXPECT_FALSE(parsePref(k, v, p, err)) << k << "=" << v;
         EXPECT_FALSE(err.empty()) << k;
+    }
+}
+
+// The runner runs round(seconds / dt) frames: a frame time too small to count, or a pair of flags that
+// makes no frame or an endless run, is a bad flag and not a silent empty run.
+TEST(FrameFlags, FrameTimesAndDurationsThatRunNoSaneNumberOfFrames) {
+    struct Row {
+        std::vector<const char*> args;
+        const char* says;  // empty: accepted
+    };
+    const Row rows[] = {
+        {{"--dt", "1e-300"}, "--dt: expected a frame time from 0.0001 to 1 second, got '1e-300'"},
+        {{"--dt", "0.00009"}, "--dt"},
+        {{"--dt", "-0.1"}, "--dt"},
+        {{"--dt", "2"}, "--dt"},
+        {{"--seconds", "0.001", "--dt", "0.1"}, "--seconds 0.001 with --dt 0.1 runs no frame"},
+        {{"--dt", "0.1", "--seconds", "0.001"}, "runs no frame"},
+        {{"--seconds", "86400", "--dt", "0.0001"}, "864000000 frames, more than 10000000"},
+        {{"--dt", "0.0001"}, ""},
+        {{"--seconds", "0", "--dt", "0.5"}, ""},
+        {{"--seconds", "0.06", "--dt", "0.1"}, ""},
+        {{"--seconds", "86400", "--dt", "0.01"}, ""},
+    };
+    for (const Row& r : rows) {
+        std::vector<char*> argv{const_cast<char*>("zorvanta"), const_cast<char*>("--headless")};
+        std::string joined;
+        for (const char* a : r.args) {
+            argv.push_back(const_cast<char*>(a));
+            joined += std::string(" ") + a;
+        }
+        AppOptions o;
+        std::string err;
+        bool ok = parseArgs(static_cast<int>(argv.size()), argv.data(), o, err);
+        if (*r.says) {
+            EXPECT_FALSE(ok) << joined;
+            EXPECT_NE(err.find(r.says), std::string::npos) << joined << ": " << err;
+        } else {
+            EXPECT_TRUE(ok) << joined << ": " << err;
+        }
     }
 }

@@ -13,8 +13,8 @@
 #include "app/game_app.h"
 #include "common/held_input.h"
 #include "economy/AdsManager.h"
-#include "platform/object/statics.h"
 #include "platform/input/input.h"
+#include "platform/object/statics.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/log.h"
 
@@ -25,6 +25,7 @@ class GameRun : public ::testing::Test {
     void SetUp() override {
         Log::clear();
         Statics::resetAll();  // every case starts as a fresh launch
+        Input::state() = InputState{};  // with no key held over from the last case
         dir = std::filesystem::temp_directory_path() /
               ("zv-run-" + std::to_string(getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());

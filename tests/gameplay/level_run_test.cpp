@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/counting_ads.h"
 #include "common/fixture.h"
 #include "core/SaveKeys.h"
 #include "economy/AdsManager.h"
@@ -13,43 +14,6 @@
 
 using namespace zv;
 
-namespace {
-// Counts what the ads manager asks of the network.
-struct CountingNetwork : AdNetwork {
-    struct Inter : InterstitialAd {
-        int* shows;
-        explicit Inter(int* s) : shows(s) {}
-        void load(const AdRequest&) override {}
-        bool isLoaded() const override { return true; }
-        void show() override { ++*shows; }
-        void destroy() override {}
-    };
-    struct NoVideo : RewardedVideo {
-        void load(const AdRequest&, const std::string&) override {}
-        bool isLoaded() const override { return false; }
-        void show() override {}
-    };
-    int created = 0, shows = 0;
-    NoVideo video;
-    void initialize(const std::string&) override {}
-    void setMediationConsent(bool) override {}
-    struct NoBanner : BannerView {
-        void load(const AdRequest&) override {}
-        void show() override {}
-        void hide() override {}
-        void destroy() override {}
-    };
-    std::unique_ptr<BannerView> createBanner(const std::string&, AdPosition) override {
-        return std::make_unique<NoBanner>();
-    }
-    std::shared_ptr<InterstitialAd> createInterstitial(const std::string&) override {
-        ++created;
-        return std::make_shared<Inter>(&shows);
-    }
-    RewardedVideo& rewardedVideo() override { return video; }
-};
-}  // namespace
-
 class LevelRun : public test::EngineFixture {
   protected:
     void SetUp() override { EngineFixture::SetUp(); }
@@ -61,6 +25,7 @@ class LevelRun : public test::EngineFixture {
         store->setInt(Key::selectedMode.name, mode);
         store->setInt(Key::selectedLevel.name, level);
         loadGameScene("Stage_1");
+        findByPath("Traffic")->setActive(false);  // the run's rules, with no traffic in the way
         frames(1);
         lm = findObjectOfType<LevelManager>();
         ui = findObjectOfType<UI_Controller>();
@@ -176,8 +141,8 @@ TEST_F(LevelRun, PauseMutesAndFreezesResumeRestoresTheStoredVolume) {
 }
 
 TEST_F(LevelRun, RestartReloadsWithTheTimeScaleStillZeroUntilThePlayerStatusStarts) {
-    auto net = std::make_unique<CountingNetwork>();
-    CountingNetwork* n = net.get();
+    auto net = std::make_unique<test::CountingAds>();
+    test::CountingAds* n = net.get();
     setAdNetwork(std::move(net));
     start(0, 2);
     const int shown = n->shows;
@@ -196,9 +161,22 @@ TEST_F(LevelRun, RestartReloadsWithTheTimeScaleStillZeroUntilThePlayerStatusStar
     EXPECT_FALSE(UI_Controller::GamePaused);
 }
 
+// The stage's loading panel carries the next loading bar: Home, Next and Restart leave before it fills, so
+// it only takes over when the panel shows without a scene change; then it notes the stage it leaves.
+TEST_F(LevelRun, TheLoadingPanelsBarLeavesForTheMenuNotingTheStage) {
+    start(0, 1);
+    findByPath("Canvas/Loading")->setActive(true);
+    frames(60);
+    EXPECT_EQ(scenes->activeName(), "Stage_1") << "1.2 s to fill";
+    EXPECT_EQ(store->getInt(Key::levelnext.name), 0);
+    frames(20);
+    EXPECT_EQ(store->getInt(Key::levelnext.name), 2) << "the build index of the stage it left";
+    EXPECT_EQ(scenes->activeName(), "MainMenu");
+}
+
 TEST_F(LevelRun, HomeShowsNoInterstitialNextDoesAndRaisesTheReturnFlag) {
-    auto net = std::make_unique<CountingNetwork>();
-    CountingNetwork* n = net.get();
+    auto net = std::make_unique<test::CountingAds>();
+    test::CountingAds* n = net.get();
     setAdNetwork(std::move(net));
     start(0, 1);
     const int shown = n->shows;

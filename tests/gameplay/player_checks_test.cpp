@@ -22,7 +22,9 @@ class PlayerStatus : public test::GameRun {
         checks = car->getComponent<PlayerChecks>();
         pc = car->getComponent<playerControler>();
         cam = findObjectOfType<CarCamera>();
-        // The scene's own traffic and coins stay out of the way of these cases.
+        // The scene's own traffic, road (with its coins) and coins stay out of the way of these cases.
+        for (const char* pool : {"Traffic", "Road"})
+            findByPath(pool)->setActive(false);
         std::vector<Object*> placed;
         for (const char* tag : {"enemy", "coin"}) {
             findAllWithTag(tag, placed);

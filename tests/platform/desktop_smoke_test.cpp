@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,11 @@
 
 #include "common/fixture.h"
 #include "core/SaveKeys.h"
+#include "gameplay/Speedo.h"
 #include "gameplay/UI_Controller.h"
 #include "platform/desktop/desktop.h"
 #include "platform/render/visuals.h"
+#include "platform/ui/gui.h"
 #include "platform/ui/widgets.h"
 
 using namespace zv;
@@ -221,4 +224,168 @@ TEST_F(DesktopProcess, ScreenshotsAreWrittenAndFailuresSayWhatFailed) {
         EXPECT_NE(r.out.find(f.says), std::string::npos) << r.out;
     }
     std::filesystem::remove_all(dir);
+}
+
+// Canvas widgets turned about their pivot, sprites drawn as images and the GUI's turned needle and
+// text, read back from the window's pixels (the window is half the reference size).
+class DesktopUiPixels : public RendererSmoke {
+  protected:
+    void SetUp() override {
+        RendererSmoke::SetUp();
+        if (IsSkipped()) return;
+        build(R"({"objects": [
+            {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+            {"name": "Env", "components": [{"type": "Environment", "sky": [0, 0, 0, 1], "fogStart": 500,
+                                            "fogEnd": 900}]}]})");
+    }
+    // Bounding box and centroid, in reference pixels, of the pixels close to a colour.
+    struct Box {
+        Blob blob;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        float width() const { return x1 - x0; }
+        float height() const { return y1 - y0; }
+    };
+    Box boxOf(uint8_t r, uint8_t g, uint8_t b, int tolerance = 60) const {
+        Box out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = at(x, y);
+                if (std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b) >= tolerance) continue;
+                float fx = 2.0f * static_cast<float>(x), fy = 2.0f * static_cast<float>(y);
+                ++out.blob.count;
+                out.blob.x += fx;
+                out.blob.y += fy;
+                out.x0 = std::min(out.x0, fx), out.x1 = std::max(out.x1, fx);
+                out.y0 = std::min(out.y0, fy), out.y1 = std::max(out.y1, fy);
+            }
+        if (out.blob.count)
+            out.blob.x /= static_cast<float>(out.blob.count),
+                out.blob.y /= static_cast<float>(out.blob.count);
+        return out;
+    }
+};
+
+struct TurnCase {
+    const char* name;
+    Vec3 rotation;  // of the pivot the bar hangs from, 100 px above it
+    Vec2 centre;  // where the bar is drawn
+    bool lying;  // its long side horizontal
+};
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class DesktopTurnedWidgets : public DesktopUiPixels, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(DesktopTurnedWidgets, TurnAboutTheirPivotWithWhatHangsFromThem) {
+    if (IsSkipped()) return;
+    const TurnCase& c = GetParam();
+    Object* canvas =
+        build(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Pivot", "position": [640, 360, 0], "children": [
+          {"name": "Bar", "position": [0, -100, 0], "scale": [24, 120, 1],
+           "components": [{"type": "Image", "color": [0, 1, 0, 1]}]}]}]}]})")[0];
+    canvas->transform().find("Pivot")->setLocalEulerAngles(c.rotation);
+    frames(1);
+    grab();
+    Box bar = boxOf(0, 255, 0);
+    ASSERT_GT(bar.blob.count, 300) << c.name;
+    EXPECT_NEAR(bar.blob.x, c.centre.x, 6) << c.name;
+    EXPECT_NEAR(bar.blob.y, c.centre.y, 6) << c.name;
+    EXPECT_EQ(bar.width() > bar.height(), c.lying) << c.name << ": " << bar.width() << " x " << bar.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesktopTurnedWidgets,
+    ::testing::Values(TurnCase{"upright", {0, 0, 0}, {640, 260}, false},
+                      TurnCase{"z +90 turns clockwise, y being down", {0, 0, 90}, {740, 360}, true},
+                      TurnCase{"z -90", {0, 0, -90}, {540, 360}, true},
+                      TurnCase{"half a turn", {0, 0, 180}, {640, 460}, false},
+                      TurnCase{"flipped about y, z -90: seen from behind", {0, 180, -90}, {740, 360}, true}));
+
+TEST_F(DesktopUiPixels, TextTurnsWithItsWidget) {
+    if (IsSkipped()) return;
+    Object* canvas =
+        build(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Label", "position": [640, 360, 0],
+         "components": [{"type": "Text", "text": "HHHHHHHHHHHH", "size": 40, "color": [1, 1, 1, 1]}]}]}]})")
+            [0];
+    frames(1);
+    grab();
+    Box upright = boxOf(255, 255, 255);
+    canvas->transform().find("Label")->setLocalEulerAngles({0, 0, 90});
+    grab();
+    Box turned = boxOf(255, 255, 255);
+    ASSERT_GT(upright.blob.count, 200);
+    EXPECT_GT(upright.width(), upright.height() * 3);
+    EXPECT_GT(turned.height(), turned.width() * 3);
+    EXPECT_NEAR(turned.blob.x, 640, 8);
+    EXPECT_NEAR(turned.blob.y, 360, 8) << "turned about its own centre";
+}
+
+TEST_F(DesktopUiPixels, SpritesDrawAsImagesCutByTheirFillAndUnknownOnesAsTheirColour) {
+    if (IsSkipped()) return;
+    build(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Heart", "position": [300, 360, 0], "scale": [200, 200, 1],
+         "components": [{"type": "Image", "sprite": "heart"}]},
+        {"name": "Coin", "position": [640, 360, 0], "scale": [200, 200, 1],
+         "components": [{"type": "Image", "sprite": "coin", "fillAmount": 0.5}]},
+        {"name": "Plain", "position": [980, 360, 0], "scale": [200, 200, 1],
+         "components": [{"type": "Image", "sprite": "nope", "color": [0, 0, 1, 1]}]}]}]})");
+    frames(1);
+    grab();
+    auto px = [&](float rx, float ry) { return at(static_cast<int>(rx / 2), static_cast<int>(ry / 2)); };
+    const uint8_t* heart = px(300, 380);
+    EXPECT_GT(heart[0], 200);
+    EXPECT_LT(heart[1], 80) << "the heart's own red: the image's white tint keeps it";
+    const uint8_t* corner = px(210, 270);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << "outside the heart the sprite is clear";
+    const uint8_t* coinLeft = px(600, 360);
+    EXPECT_GT(coinLeft[0], 200);
+    EXPECT_GT(coinLeft[1], 120);
+    const uint8_t* coinRight = px(690, 360);
+    EXPECT_LT(coinRight[0] + coinRight[1] + coinRight[2], 30) << "filled to half: the right half is cut";
+    const uint8_t* plain = px(895, 275);
+    EXPECT_GT(plain[2], 230) << "an unknown sprite is a rect of its colour, corners too";
+}
+
+// Draws a label turned a quarter clockwise about its start.
+class TurnedLabel : public Component {
+  public:
+    void onGUI() override {
+        Gui::pushState();
+        Gui::rotateAroundPivot(90, {640, 360});
+        Gui::label({640, 360, 300, 20}, "HHHHHHHHHHHHHHHH");
+        Gui::popState();
+    }
+};
+
+TEST_F(DesktopUiPixels, TheGuiDialTurnsItsNeedleSpriteAndItsTextTurns) {
+    if (IsSkipped()) return;
+    Object* o = build(R"({"objects": [{"name": "Dash", "components": [
+        {"type": "Speedo", "dialTex": "dial", "needleTex": "needle", "dialPos": [560, 280], "topSpeed": 100,
+         "stopAngle": -90, "topSpeedAngle": 90}]}]})")[0];
+    auto* dial = o->getComponent<Speedo>();
+    const uint8_t needle[3] = {245, 56, 41};
+    frames(1);
+    grab();
+    Box rest = boxOf(needle[0], needle[1], needle[2]);
+    dial->speed = 250;  // past the top: clamped
+    frames(1);
+    grab();
+    Box top = boxOf(needle[0], needle[1], needle[2]);
+    ASSERT_GT(rest.blob.count, 30);
+    ASSERT_GT(top.blob.count, 30);
+    EXPECT_NEAR(rest.blob.x, 640, 6);
+    EXPECT_LT(rest.blob.y, 340) << "at rest it points up from the dial's centre";
+    EXPECT_NEAR(top.blob.x, 640, 6);
+    EXPECT_GT(top.blob.y, 380) << "at top speed it points down";
+
+    o->setActive(false);
+    Object::create("Label")->addComponent<TurnedLabel>();
+    frames(1);
+    grab();
+    Box text = boxOf(255, 255, 255);
+    ASSERT_GT(text.blob.count, 50);
+    EXPECT_GT(text.height(), text.width() * 3) << text.width() << " x " << text.height();
+    EXPECT_GT(text.y0, 350) << "it runs down from its turned start";
 }

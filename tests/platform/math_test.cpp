@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "platform/math/math.h"
@@ -80,6 +82,19 @@ TEST(Interpolation, ClampsAndTakesTheShortWay) {
 TEST(Rounding, HalvesGoToEven) {
     const std::pair<float, int> cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2},       {-0.5f, 0},     {-1.5f, -2},
                                            {2.4f, 2}, {2.6f, 3}, {1815.5f, 1816}, {1816.5f, 1816}};
+    for (auto [in, out] : cases)
+        EXPECT_EQ(roundToInt(in), out) << in;
+}
+
+// Converting a float with no int of its own is undefined; roundToInt gives NaN 0 and saturates the rest.
+TEST(Rounding, ValuesWithoutAnIntAreDefined) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, int> cases[] = {
+        {std::nanf(""), 0},       {-std::nanf(""), 0},
+        {inf, INT_MAX},           {-inf, INT_MIN},
+        {3e9f, INT_MAX},          {-3e9f, INT_MIN},
+        {2147483648.0f, INT_MAX}, {2147483520.0f, 2147483520},  // the largest float below 2^31
+        {-2147483648.0f, INT_MIN}};
     for (auto [in, out] : cases)
         EXPECT_EQ(roundToInt(in), out) << in;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -306,6 +308,73 @@ TEST_F(PhysicsWorld, CallbacksMayDestroyOrDeactivateEitherSide) {
     }
 }
 
+// Hears enters and exits, and has no stay handler: the world skips it for stays.
+class EnterExitOnly : public Component {
+  public:
+    int enters = 0, exits = 0;
+    void onTriggerEnter(Collider&) override { ++enters; }
+    void onTriggerExit(Collider&) override { ++exits; }
+    void onCollisionEnter(Collision&) override { ++enters; }
+    void onCollisionExit(Collision&) override { ++exits; }
+};
+
+// Its stay handlers come from its base class.
+class InheritedRecorder : public Recorder {};
+
+class PhysicsStayListeners : public PhysicsWorld, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PhysicsStayListeners, StaysReachOnlyTheirHandlersWhileEntersAndExitsReachAll) {
+    const bool trigger = GetParam();
+    Object* ground = box("Ground", {0, -0.5f, 0}, {Kind::Static, trigger}, {20, 1, 20});
+    Object* crate = box("Crate", {0, 0.45f, 0}, D);  // resting on the floor, or sunk in the zone
+    body(crate).useGravity = !trigger;
+    auto* plainGround = ground->addComponent<EnterExitOnly>();
+    auto* plainCrate = crate->addComponent<EnterExitOnly>();
+    auto* inherited = crate->addComponent<InheritedRecorder>();
+    steps(30);
+    for (EnterExitOnly* c : {plainGround, plainCrate}) {
+        EXPECT_EQ(c->enters, 1);
+        EXPECT_EQ(c->exits, 0);
+    }
+    const int stays = trigger ? inherited->triggerStay : inherited->collisionStay;
+    EXPECT_EQ(stays, 29);
+    EXPECT_EQ(trigger ? rec(ground).triggerStay : rec(ground).collisionStay, 29);
+    crate->transform().setPosition({0, 10, 0});
+    steps(1);
+    for (EnterExitOnly* c : {plainGround, plainCrate})
+        EXPECT_EQ(c->exits, 1);
+    EXPECT_EQ(trigger ? inherited->triggerExit : inherited->collisionExit, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PhysicsStayListeners, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Trigger" : "Collision"; });
+
+TEST_F(PhysicsWorld, AStayHandlerAddedToAContactNoOneHeardHearsTheNextStay) {
+    for (bool trigger : {true, false}) {
+        SCOPED_TRACE(trigger);
+        // No stay handler on either side: the world hands out no stays for the pair.
+        Object* ground = Object::create("Ground");
+        ground->transform().setPosition({0, -0.5f, 0});
+        auto* shape = ground->addComponent<BoxCollider>();
+        shape->size = {20, 1, 20};
+        shape->isTrigger = trigger;
+        Object* crate = Object::create("Crate");
+        crate->transform().setPosition({0, 0.45f, 0});
+        crate->addComponent<Rigidbody>()->useGravity = !trigger;
+        crate->addComponent<BoxCollider>();
+        steps(3);
+        auto* late = crate->addComponent<Recorder>();  // on the body's side
+        steps(2);
+        EXPECT_EQ(trigger ? late->triggerStay : late->collisionStay, 2);
+        auto* later = ground->addComponent<Recorder>();  // and on the other side
+        steps(2);
+        EXPECT_EQ(trigger ? later->triggerStay : later->collisionStay, 2);
+        destroy(ground);
+        destroy(crate);
+        steps(1);
+    }
+}
+
 // ---- moving through the transform ----
 
 // Moves its object through the transform in every frame update, as the player's vehicle does.
@@ -533,6 +602,106 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"Miss", {0, 0, 0}, {0, 0, -1}, 100, kAllLayers, nullptr, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The nearest hit by testing every box: the ray in each box's own frame against its faces.
+struct BruteHit {
+    const Collider* collider = nullptr;
+    float distance = std::numeric_limits<float>::infinity();
+};
+
+BruteHit bruteRay(const std::vector<BoxCollider*>& boxes, Vec3 origin, Vec3 dir, float reach, uint32_t mask) {
+    BruteHit best;
+    for (BoxCollider* c : boxes) {
+        if (!c->isActiveAndEnabled() || !(mask & (1u << c->object().layer()))) continue;
+        const Transform& t = c->transform();
+        const Quat toLocal = t.rotation().inverse();
+        const Vec3 s = t.lossyScale();
+        const Vec3 center = t.position() + t.rotation() * scale(s, c->center);
+        const Vec3 half = scale(s, c->size) * 0.5f;
+        const Vec3 p = toLocal * (origin - center), v = toLocal * dir;
+        float lo = -std::numeric_limits<float>::infinity(), hi = std::numeric_limits<float>::infinity();
+        bool miss = false;
+        for (int i = 0; i < 3 && !miss; ++i) {
+            const float pi = i == 0 ? p.x : i == 1 ? p.y : p.z, vi = i == 0 ? v.x : i == 1 ? v.y : v.z;
+            const float hi_ = i == 0 ? half.x : i == 1 ? half.y : half.z;
+            if (std::fabs(vi) < 1e-12f) {
+                miss = std::fabs(pi) > hi_;
+                continue;
+            }
+            float a = (-hi_ - pi) / vi, b = (hi_ - pi) / vi;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+            miss = lo > hi;
+        }
+        if (miss || lo < 0 || lo > reach) continue;  // lo < 0: starts inside, or behind
+        if (lo < best.distance) best = {c, lo};
+    }
+    return best;
+}
+
+TEST_F(PhysicsWorld, RaysFindTheNearestOfManyBoxesAsTestingEveryBoxWould) {
+    uint64_t seed = 99;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + (hi - lo) * static_cast<float>(seed >> 40) / static_cast<float>(1ull << 24);
+    };
+    const Role kinds[] = {S, St, K, Kt, D, Dt};
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 200; ++i) {
+        Object* o = box("B" + std::to_string(i), {rnd(-25, 25), rnd(-4, 4), rnd(-25, 25)}, kinds[i % 6],
+                        {rnd(0.5f, 4), rnd(0.5f, 4), rnd(0.5f, 4)});
+        if (i % 3 == 0) o->transform().setRotation(Quat::euler(rnd(0, 360), rnd(0, 360), rnd(0, 360)));
+        if (i % 11 == 0) o->setLayer(kIgnoreRaycastLayer);
+        if (auto* rb = o->getComponent<Rigidbody>(); rb && !rb->isKinematic)
+            rb->setVelocity({rnd(-8, 8), rnd(-2, 2), rnd(-8, 8)});
+        boxes.push_back(o->getComponent<BoxCollider>());
+    }
+    int hits = 0;
+    for (int round = 0; round < 4; ++round) {
+        steps(round * 7);  // the bodies move: the broadphase boxes are refreshed, and grown, as they go
+        for (int r = 0; r < 300; ++r) {
+            const Vec3 origin{rnd(-30, 30), rnd(-4, 4), rnd(-30, 30)};
+            const Vec3 dir = Vec3{rnd(-1, 1), rnd(-0.2f, 0.2f), rnd(-1, 1)}.normalized();
+            const float reach = rnd(5, 80);
+            const uint32_t mask = r % 5 == 0 ? kAllLayers : kDefaultRaycastLayers;
+            const BruteHit want = bruteRay(boxes, origin, dir, reach, mask);
+            RaycastHit hit;
+            const bool any = Physics::raycast(origin, dir, reach, hit, mask);
+            SCOPED_TRACE(::testing::Message() << "round " << round << " ray " << r);
+            ASSERT_EQ(any, want.collider != nullptr);
+            if (!any) continue;
+            ++hits;
+            EXPECT_NEAR(hit.distance, want.distance, 1e-3f);
+            if (std::fabs(hit.distance - want.distance) < 1e-5f) {
+                EXPECT_EQ(hit.collider, want.collider);
+            }
+        }
+    }
+    EXPECT_GT(hits, 400);  // the field is busy enough to mean something
+}
+
+TEST_F(PhysicsWorld, RaysSeeABodyAndItsRidersWhereTheLastStepLeftThem) {
+    Object* car = box("Car", {0, 0, 0}, D);
+    Object* nose = box("Nose", {0, 0, 0}, St);  // a trigger riding on the car, 2 m ahead of it
+    nose->transform().setParent(&car->transform(), false);
+    nose->transform().setLocalPosition({0, 1.5f, 2});
+    body(car).setVelocity({0, 0, 20});  // 0.4 m a step: out of its broadphase box within a few steps
+    for (int i = 0; i < 40; ++i) {
+        steps(1);
+        SCOPED_TRACE(i);
+        const float z = car->transform().position().z;
+        ASSERT_NEAR(z, 0.4f * static_cast<float>(i + 1), 1e-3f);
+        // Short rays from just ahead: they cross only where the car is now, not where it started.
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({0, 0, z + 10}, {0, 0, -1}, 12, hit));
+        EXPECT_EQ(hit.object, car);
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+        ASSERT_TRUE(Physics::raycast({0, 1.5f, z + 10}, {0, 0, -1}, 12, hit));
+        EXPECT_EQ(hit.collider, nose->getComponent<BoxCollider>());
+        EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    }
+}
+
 // ---- forces, drag, constraints ----
 
 TEST_F(PhysicsWorld, EachForceModeChangesVelocityByItsOwnMeasure) {
@@ -666,6 +835,39 @@ TEST_F(PhysicsWorld, SceneDataSetsTheBodyAndColliderFields) {
         EXPECT_NE(err.find("cars.json"), std::string::npos) << err;
         EXPECT_NE(err.find("constraints"), std::string::npos) << err;
     }
+}
+
+// A body that cannot turn rests on one point of its patch; a body that can keeps the patch's corners.
+TEST_F(PhysicsWorld, BoxesThatCannotTurnLandSlideAndRestLikeBoxesThatCan) {
+    box("Floor", {0, -0.5f, 0}, S, {200, 1, 20});
+    Object* fixed = box("Fixed", {0, 0.6f, -4}, D);
+    Object* free = box("Free", {0, 0.6f, 4}, D);
+    body(fixed).setConstraints(Freeze::Rotation);
+    for (Object* o : {fixed, free})
+        body(o).useGravity = true;
+    steps(40);  // they land a little inside the floor, and are pushed back out alike
+    EXPECT_NEAR(fixed->transform().position().y, 0.5f, 0.01f);
+    EXPECT_NEAR(fixed->transform().position().y, free->transform().position().y, 1e-3f);
+    for (Object* o : {fixed, free})
+        body(o).setVelocity({6, 0, 0});
+    steps(40);
+    // The one point carries the whole friction bound of the four corners: both slow alike.
+    EXPECT_LT(body(free).velocity().x, 4.5f);
+    EXPECT_NEAR(body(fixed).velocity().x, body(free).velocity().x, 0.05f);
+    EXPECT_NEAR(fixed->transform().position().x, free->transform().position().x, 0.05f);
+    for (Object* o : {fixed, free}) {
+        SCOPED_TRACE(o->name());
+        EXPECT_NEAR(o->transform().position().y, 0.5f, 0.02f);
+        EXPECT_EQ(rec(o).collisionEnter, 1);
+        EXPECT_EQ(rec(o).collisionExit, 0);
+        const Collision& k = rec(o).lastCollision;
+        EXPECT_GT(k.normal.y, 0.99f);
+        EXPECT_NEAR(k.point.y, 0, 0.02f);
+    }
+    const Collision& k = rec(fixed).lastCollision;  // the middle of the patch under it
+    const Vec3 at = fixed->transform().position();
+    EXPECT_LE(std::fabs(k.point.x - at.x), 0.15f);
+    EXPECT_LE(std::fabs(k.point.z - at.z), 0.15f);
 }
 
 // ---- contacts under churn ----
@@ -841,7 +1043,7 @@ uint64_t tumble() {
 TEST(PhysicsDeterminism, FortyTumblingBoxesReproduceTheRecordedHash) {
     uint64_t first = tumble();
     EXPECT_EQ(tumble(), first);
-    EXPECT_EQ(first, 0x8fe71cb8c2df58e9ull) << std::hex << first;
+    EXPECT_EQ(first, 0x19bebe1876220884ull) << std::hex << first;
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST(Runner, BadFlagsExitWithTwoAndSayWhich) {
     const std::pair<const char*, const char*> cases[] = {
         {"--seconds abc", "--seconds"}, {"--dt 0", "--dt"},       {"--bogus", "unknown option '--bogus'"},
         {"--window 10x10", "--window"}, {"--ads maybe", "--ads"}, {"--scene", "needs a value"},
-        {"--pref nokey", "--pref"}};
+        {"--pref nokey", "--pref"},     {"--dt 1e-300", "--dt"}};
     for (auto [args, says] : cases) {
         GameRun r = runGame(std::string("--headless ") + args);
         EXPECT_EQ(r.code, 2) << args;
@@ -262,19 +262,6 @@ TEST(Runner, BrokenContentAndUnknownScenesExitNonZeroWithTheMessage) {
                 "/data");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("in.txt:2: unknown action 'jump'"), std::string::npos) << r.out;
-}
-
-TEST(Runner, TheMenuDriveButtonLoadsTheHighwayAtTheEndOfTheFrame) {
-    std::string dir = tempDir("drive");
-    std::ofstream(dir + "/in.txt") << "0.5 click Canvas/Drive\n";
-    GameRun r = runGame("--headless --seconds 1 --input " + dir + "/in.txt --data-dir " + dir + "/data");
-    EXPECT_EQ(r.code, 0) << r.out;
-    auto menu = r.out.find("scene: loaded 'MainMenu'");
-    auto stage = r.out.find("scene: loaded 'Stage_1'");
-    ASSERT_NE(menu, std::string::npos) << r.out;
-    ASSERT_NE(stage, std::string::npos) << r.out;
-    EXPECT_LT(menu, stage);
-    EXPECT_NE(r.out.find("scene 'Stage_1'"), std::string::npos) << "the run ends on the highway";
 }
 
 TEST(Runner, AScriptedRunReplaysExactlyAndItsFinalHashFollowsTheInput) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -12,12 +15,15 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/services/analytics.h"
 #include "platform/services/log.h"
+#include "platform/store/data_dir.h"
 #include "platform/store/store.h"
 
 namespace zv {
@@ -35,6 +41,30 @@ struct TempDir {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
+};
+
+// A disk that is full for this process, root included: no file may grow past `bytes` while it holds.
+// Writing past it fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeCap {
+  public:
+    static void set(rlim_t bytes) {
+        if (!saved_) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit now{};
+            getrlimit(RLIMIT_FSIZE, &now);
+            saved_ = now;
+        }
+        rlimit capped = *saved_;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    static void lift() {
+        if (saved_) setrlimit(RLIMIT_FSIZE, &*saved_);
+        saved_.reset();
+    }
+
+  private:
+    static inline std::optional<rlimit> saved_;
 };
 
 std::string readFile(const std::string& path) {
@@ -55,12 +85,25 @@ std::string randomBytes(size_t n, unsigned seed) {
     return s;
 }
 
-// Store lines only; every test starts from an empty log.
-std::vector<std::string> storeLogLines() {
+std::vector<std::string> logLines(std::string_view prefix) {
     std::vector<std::string> out;
     for (const std::string& l : Log::lines())
-        if (l.rfind("store:", 0) == 0) out.push_back(l);
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
     return out;
+}
+
+// Store lines only; every test starts from an empty log.
+std::vector<std::string> storeLogLines() {
+    return logLines("store:");
+}
+
+// Commits until the store says saving works again; false if it did not within one retry period.
+bool commitUntilSaved(Store& s) {
+    for (int f = 0; f <= kStoreRetryFrames; ++f) {
+        if (Log::contains(" works again")) return true;
+        s.commitFrame();
+    }
+    return Log::contains(" works again");
 }
 
 bool sameBits(float a, float b) {
@@ -192,6 +235,7 @@ class SqliteStoreTest : public ::testing::Test {
         ASSERT_FALSE(dir_.path.empty());
         Log::clear();
     }
+    void TearDown() override { FileSizeCap::lift(); }
     std::unique_ptr<Store> open() { return openSqliteStore(path_); }
 
     TempDir dir_;
@@ -231,7 +275,8 @@ TEST_F(SqliteStoreTest, ValuesSurviveReopenWithTheirType) {
 }
 
 // Each frame starts from a=1, b=2.5, c="three" on disk; the frame's edits must reach the file exactly,
-// whether the frame loop commits them or the store's destructor does.
+// whether the frame loop commits them or the store's destructor does, and also when the disk was full as
+// the store opened or as the frame committed: then they land over the file's keys once it has room.
 TEST_F(SqliteStoreTest, FrameEditsReachTheFileAsTheyReadInMemory) {
     struct Case {
         const char* name;
@@ -292,27 +337,56 @@ TEST_F(SqliteStoreTest, FrameEditsReachTheFileAsTheyReadInMemory) {
              EXPECT_FALSE(s.hasKey("c"));
          }},
     };
+    enum class Mode { CommitFrame, Destructor, FullAtOpen, FullAtCommit };
+    const std::pair<Mode, const char*> modes[] = {{Mode::CommitFrame, "commitFrame"},
+                                                  {Mode::Destructor, "destructor"},
+                                                  {Mode::FullAtOpen, "disk full at open"},
+                                                  {Mode::FullAtCommit, "disk full at commit"}};
     for (const Case& c : cases) {
-        for (bool explicitCommit : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.name << (explicitCommit ? ", commitFrame" : ", destructor"));
+        for (auto [mode, modeName] : modes) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << modeName);
             std::error_code ec;
             fs::remove(path_, ec);
+            auto base = [](Store& s) {
+                s.deleteAll();
+                s.setInt("a", 1);
+                s.setFloat("b", 2.5f);
+                s.setString("c", "three");
+                s.commitFrame();
+            };
+            if (mode == Mode::FullAtOpen) {
+                base(*open());
+                FileSizeCap::set(0);
+            }
             {
                 auto s = open();
-                s->deleteAll();
-                s->setInt("a", 1);
-                s->setFloat("b", 2.5f);
-                s->setString("c", "three");
-                s->commitFrame();
+                if (mode != Mode::FullAtOpen) base(*s);
+                if (mode == Mode::FullAtCommit) FileSizeCap::set(0);
                 c.frame(*s);
-                c.expect(*s);
-                if (explicitCommit) s->commitFrame();
+                if (mode != Mode::FullAtOpen) c.expect(*s);  // else the file's keys are not in memory yet
+                if (mode != Mode::Destructor) s->commitFrame();
+                if (mode == Mode::FullAtOpen || mode == Mode::FullAtCommit) {
+                    // A frame whose edits cancel out writes no page and commits even on a full disk.
+                    const size_t told = storeLogLines().size();
+                    if (mode == Mode::FullAtOpen) {
+                        EXPECT_EQ(told, 1u);
+                    }
+                    ASSERT_LE(told, 1u) << "the outage is logged once";
+                    FileSizeCap::lift();
+                    if (told) {
+                        ASSERT_TRUE(commitUntilSaved(*s));
+                    }
+                    c.expect(*s);
+                }
             }
             auto s = open();
             c.expect(*s);
+            if (mode == Mode::CommitFrame || mode == Mode::Destructor) {
+                EXPECT_TRUE(storeLogLines().empty());
+            }
+            Log::clear();
         }
     }
-    EXPECT_TRUE(storeLogLines().empty());
 }
 
 // A second connection sees the file as a crash would leave it.
@@ -337,16 +411,8 @@ TEST_F(SqliteStoreTest, MissingParentDirectoriesAreCreated) {
     EXPECT_TRUE(storeLogLines().empty());
 }
 
-// SQLite treats a zero-length file as an empty database: nothing is moved aside.
-TEST_F(SqliteStoreTest, ZeroLengthFileOpensAsAnEmptyStore) {
-    writeFile(path_, "");
-    open()->setInt("coins", 5);
-    EXPECT_EQ(open()->getInt("coins"), 5);
-    EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
-    EXPECT_TRUE(storeLogLines().empty());
-}
-
-TEST_F(SqliteStoreTest, UncreatableFileFallsBackToMemory) {
+// Nothing to keep yet, but the writes of the session still land once the directory can be made.
+TEST_F(SqliteStoreTest, UncreatableFilePlaysFromMemoryUntilItCanBeMade) {
     writeFile(dir_.path + "/notADirectory", "x");
     path_ = dir_.path + "/notADirectory/progress.db";
     auto s = open();
@@ -357,8 +423,13 @@ TEST_F(SqliteStoreTest, UncreatableFileFallsBackToMemory) {
     const auto lines = storeLogLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(path_), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("memory only"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("kept in memory"), std::string::npos) << lines[0];
     EXPECT_EQ(readFile(dir_.path + "/notADirectory"), "x");
+
+    fs::remove(dir_.path + "/notADirectory");
+    ASSERT_TRUE(commitUntilSaved(*s));
+    s.reset();
+    EXPECT_EQ(open()->getInt("coins"), 5);
 }
 
 // A row a later build wrote with a type this one does not know: the rest loads, the row stays on disk.
@@ -391,12 +462,26 @@ TEST_F(SqliteStoreTest, RowOfUnknownTypeIsSkippedAndKept) {
 // ---------------------------------------------------------------------------------------------------------
 // Killed mid-write: every commit reported before the kill is on disk, and the file is never damaged.
 
-TEST_F(SqliteStoreTest, KilledWriterLosesNoCommittedFrame) {
+uintmax_t fileSize(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t n = fs::file_size(path, ec);
+    return ec ? 0 : n;
+}
+
+// What a writer found when it opened the file the previous writer was killed over. The parent never opens
+// the file between rounds: its clean close would fold the journal away and hide what killed runs leave.
+struct Opening {
+    int n;
+    int storeLines;
+    uintmax_t walAtOpen;
+};
+
+TEST_F(SqliteStoreTest, KilledWritersLoseNoCommittedFrameAndLeaveNoGrowingJournal) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     std::vector<int> reported;
-    constexpr int kRounds = 8;
+    constexpr int kRounds = 10;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         int fds[2];
@@ -406,8 +491,12 @@ TEST_F(SqliteStoreTest, KilledWriterLosesNoCommittedFrame) {
         if (pid == 0) {
             close(fds[0]);
             try {
+                Log::clear();
                 auto s = openSqliteStore(path_);
-                for (int i = s->getInt("n") + 1;; ++i) {
+                const Opening o{s->getInt("n", -1), static_cast<int>(storeLogLines().size()),
+                                fileSize(path_ + "-wal")};
+                if (write(fds[1], &o, sizeof o) != static_cast<ssize_t>(sizeof o)) _exit(2);
+                for (int i = std::max(o.n, 0) + 1;; ++i) {
                     s->setInt("n", i);
                     s->setInt("k" + std::to_string(i), i);
                     s->commitFrame();
@@ -428,6 +517,15 @@ TEST_F(SqliteStoreTest, KilledWriterLosesNoCommittedFrame) {
             }
         } reaper{pid};
         close(fds[1]);
+        Opening o{};
+        ASSERT_EQ(read(fds[0], &o, sizeof o), static_cast<ssize_t>(sizeof o));
+        EXPECT_EQ(o.storeLines, 0) << "the killed run left a file that reads as broken";
+        if (round > 0) {
+            EXPECT_GE(o.n, reported.back());
+            EXPECT_LE(o.n, reported.back() + 1)
+                << "at most the frame being written when killed is unreported";
+            EXPECT_EQ(o.walAtOpen, 0u) << "the journal killed runs leave is folded into the file at open";
+        }
         int first = 0;
         ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
         reported.push_back(first);
@@ -443,19 +541,17 @@ TEST_F(SqliteStoreTest, KilledWriterLosesNoCommittedFrame) {
         while (read(fds[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i))
             reported.push_back(i);
         close(fds[0]);
-
-        Log::clear();
-        auto s = open();
-        EXPECT_TRUE(storeLogLines().empty()) << storeLogLines().front();
         EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
-        const int n = s->getInt("n", -1);
-        EXPECT_GE(n, reported.back());
-        EXPECT_LE(n, reported.back() + 1) << "at most the frame being written when killed is unreported";
-        int missing = 0;
-        for (int r : reported)
-            if (s->getInt("k" + std::to_string(r), -1) != r) ++missing;
-        EXPECT_EQ(missing, 0) << "of " << reported.size() << " reported commits";
     }
+
+    Log::clear();
+    auto s = open();
+    EXPECT_TRUE(storeLogLines().empty()) << storeLogLines().front();
+    EXPECT_GE(s->getInt("n", -1), reported.back());
+    int missing = 0;
+    for (int r : reported)
+        if (s->getInt("k" + std::to_string(r), -1) != r) ++missing;
+    EXPECT_EQ(missing, 0) << "of " << reported.size() << " reported commits";
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -475,20 +571,24 @@ std::string realDatabase(const std::string& dir) {
     return bytes;
 }
 
-std::string patched(std::string bytes, const std::string& from, const std::string& to) {
+std::optional<std::string> patched(std::string bytes, const std::string& from, const std::string& to) {
     const size_t at = bytes.find(from);
-    if (at == std::string::npos) return {};
+    if (at == std::string::npos) return std::nullopt;
     bytes.replace(at, from.size(), to);
     return bytes;
 }
 
-struct BrokenFile {
+struct BrokenStoreFile {
     const char* name;
-    std::function<std::string(const std::string& dir)> bytes;
+    std::function<std::optional<std::string>(const std::string& dir)> bytes;
     const char* reason;  // part of the log line
 };
 
-const BrokenFile kBrokenFiles[] = {
+// SQLite reads a file shorter than a page as an empty database; none of ours is ever shorter (a new file
+// is renamed into place whole), so an empty or one-byte file is somebody else's too.
+const BrokenStoreFile kBrokenFiles[] = {
+    {"Empty", [](const std::string&) { return std::string(); }, "(the file is empty)"},
+    {"OneByte", [](const std::string&) { return std::string("x"); }, "(file is not a database)"},
     {"RandomBytes", [](const std::string&) { return randomBytes(8192, 1); }, "(file is not a database)"},
     {"HeaderFragment", [](const std::string& d) { return realDatabase(d).substr(0, 40); }, "is corrupt ("},
     {"HeaderThenGarbage",
@@ -515,22 +615,23 @@ const BrokenFile kBrokenFiles[] = {
     {"ForeignTableOnly",
      [](const std::string& d) {
          openSqliteStore(d + "/empty.db");
-         const std::string b = patched(readFile(d + "/empty.db"), "tablekvkv", "tablezzzz");
-         return patched(b, "CREATE TABLE kv(", "CREATE TABLE zz(");
+         const auto b = patched(readFile(d + "/empty.db"), "tablekvkv", "tablezzzz");
+         return b ? patched(*b, "CREATE TABLE kv(", "CREATE TABLE zz(") : std::nullopt;
      },
      "(no kv table, holds table 'zz')"},
 };
 
-void PrintTo(const BrokenFile& f, std::ostream* os) {
+void PrintTo(const BrokenStoreFile& f, std::ostream* os) {
     *os << f.name;
 }
 
-class SqliteStoreRecoveryTest : public ::testing::TestWithParam<BrokenFile> {
+class SqliteStoreRecoveryTest : public ::testing::TestWithParam<BrokenStoreFile> {
   protected:
     void SetUp() override {
         ASSERT_FALSE(dir_.path.empty());
-        original_ = GetParam().bytes(dir_.path);
-        ASSERT_FALSE(original_.empty()) << "the broken file could not be made";
+        const std::optional<std::string> bytes = GetParam().bytes(dir_.path);
+        ASSERT_TRUE(bytes) << "the broken file could not be made";
+        original_ = *bytes;
         writeFile(path_, original_);
         Log::clear();
     }
@@ -622,7 +723,183 @@ TEST_F(SqliteStoreTest, DirectoryInPlaceOfTheFileIsMovedAside) {
     EXPECT_EQ(readFile(path_ + ".corrupt-1/inside"), "kept");
     const auto lines = storeLogLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(path_ + " is unreadable ("), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(path_ + " is corrupt (a directory, not a file)"), std::string::npos) << lines[0];
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// An intact file that cannot be opened right now: nothing about its bytes is known to be wrong, so it stays
+// as it is, the game plays from memory, and once the file opens the session's writes land over its keys.
+
+struct Outage {
+    const char* name;
+    bool keysReadable;  // the file reads but cannot be written: its keys show meanwhile
+    bool blocksRoot;
+    std::function<void(const std::string& path)> begin;
+    std::function<void(const std::string& path)> end;
+};
+
+const Outage kOutages[] = {
+    {"DiskFull", false, true, [](const std::string&) { FileSizeCap::set(0); },
+     [](const std::string&) { FileSizeCap::lift(); }},
+    // SQLite then opens the journal index read-only: reads work, no write ever does on that connection.
+    {"JournalIndexIsADirectory", true, true, [](const std::string& p) { fs::create_directory(p + "-shm"); },
+     [](const std::string& p) { fs::remove(p + "-shm"); }},
+    {"NoPermission", false, false, [](const std::string& p) { chmod(p.c_str(), 0); },
+     [](const std::string& p) { chmod(p.c_str(), 0600); }},
+};
+
+void PrintTo(const Outage& o, std::ostream* os) {
+    *os << o.name;
+}
+
+class SqliteStoreOutageTest : public ::testing::TestWithParam<Outage> {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir_.path.empty());
+        if (!GetParam().blocksRoot && geteuid() == 0) GTEST_SKIP() << "root opens it anyway";
+        {
+            auto s = openSqliteStore(path_);
+            s->setInt("cash", 5000);
+            s->setInt("level", 7);
+            s->setString("name", "pickup");
+            s->setInt("oldCar", 2);
+            s->setFloat("volume", 0.75f);
+        }
+        original_ = readFile(path_);
+        ASSERT_FALSE(fs::exists(path_ + "-wal")) << "a clean close leaves the file alone";
+        Log::clear();
+    }
+    void TearDown() override {
+        GetParam().end(path_);
+        FileSizeCap::lift();
+    }
+
+    TempDir dir_;
+    std::string path_ = dir_.path + "/progress.db";
+    std::string original_;
+};
+
+TEST_P(SqliteStoreOutageTest, IntactFileIsLeftAsItIsAndGetsTheSessionsWritesOnceItOpens) {
+    const Outage& outage = GetParam();
+    outage.begin(path_);
+    auto s = openSqliteStore(path_);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(storeLogLines().size(), 1u) << "the player hears of it at start, before anything is written";
+    EXPECT_EQ(s->getInt("cash", -1), outage.keysReadable ? 5000 : -1);
+    s->setInt("level", 8);
+    s->setInt("coins", 3);
+    s->deleteKey("oldCar");
+    for (int f = 0; f < 3 * kStoreRetryFrames; ++f) {
+        if (f == 10) s->setString("name", "van");
+        s->commitFrame();
+    }
+    EXPECT_EQ(s->getInt("level"), 8);
+    EXPECT_EQ(s->getInt("coins"), 3);
+    EXPECT_FALSE(s->hasKey("oldCar"));
+    EXPECT_EQ(s->getString("name"), "van");
+    const auto lines = storeLogLines();
+    ASSERT_EQ(lines.size(), 1u) << "said once, however many retries fail";
+    EXPECT_NE(lines[0].find(path_), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("kept in memory"), std::string::npos) << lines[0];
+    EXPECT_EQ(logLines("notice:").size(), 1u);
+
+    outage.end(path_);  // read before the store's next try: the test cannot read a file of mode 000 either
+    EXPECT_TRUE(readFile(path_) == original_) << "the file must stay byte for byte";
+    EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+    ASSERT_TRUE(commitUntilSaved(*s));
+    auto expectMerged = [](Store& st) {
+        EXPECT_EQ(st.getInt("cash"), 5000) << "a key the session never wrote keeps the file's value";
+        EXPECT_EQ(st.getFloat("volume"), 0.75f);
+        EXPECT_EQ(st.getInt("level"), 8) << "the session's writes win";
+        EXPECT_EQ(st.getInt("coins"), 3);
+        EXPECT_EQ(st.getString("name"), "van");
+        EXPECT_FALSE(st.hasKey("oldCar"));
+    };
+    expectMerged(*s);
+    s.reset();
+    Log::clear();
+    auto again = openSqliteStore(path_);
+    expectMerged(*again);
+    EXPECT_TRUE(storeLogLines().empty());
+    EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outages, SqliteStoreOutageTest, ::testing::ValuesIn(kOutages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The disk fills up mid-run: frames go on writing, nothing of it is dropped, and it lands once there is room.
+TEST_F(SqliteStoreTest, CommitsThatFailKeepEveryFramesWritesUntilTheyLand) {
+    auto s = open();
+    s->setInt("cash", 100);
+    s->setInt("level", 1);
+    s->commitFrame();
+    FileSizeCap::set(0);
+    for (int f = 0; f < 2 * kStoreRetryFrames; ++f) {
+        s->setInt("cash", 100 + f);
+        if (f == 5) s->setInt("level", 2);
+        if (f == 6) s->setString("car", "van");
+        s->commitFrame();
+    }
+    EXPECT_EQ(s->getInt("cash"), 100 + 2 * kStoreRetryFrames - 1);
+    const auto lines = storeLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("could not save to " + path_), std::string::npos) << lines[0];
+    EXPECT_EQ(logLines("notice:").size(), 1u);
+
+    FileSizeCap::lift();
+    ASSERT_TRUE(commitUntilSaved(*s));
+    auto reader = open();  // a second connection sees what a crash now would leave
+    EXPECT_EQ(reader->getInt("cash"), 100 + 2 * kStoreRetryFrames - 1);
+    EXPECT_EQ(reader->getInt("level"), 2);
+    EXPECT_EQ(reader->getString("car"), "van");
+    s->setInt("cash", 1);
+    s->commitFrame();
+    EXPECT_EQ(open()->getInt("cash"), 1) << "commits go on every frame after the outage";
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Saved progress and analytics are the player's: owner-only whatever the umask.
+
+std::string modeOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "missing";
+    char b[8];
+    std::snprintf(b, sizeof b, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return b;
+}
+
+TEST_F(SqliteStoreTest, FilesAndDirectoriesAreOwnerOnlyUnderAnOpenUmask) {
+    struct Umask {
+        mode_t old = umask(0);
+        ~Umask() { umask(old); }
+    } open000;
+    const std::string data = dir_.path + "/share/zorvanta";
+    path_ = data + "/progress.db";
+    {
+        auto s = open();
+        s->setInt("coins", 5);
+        s->commitFrame();
+        for (const std::string& p : {dir_.path + "/share", data})
+            EXPECT_EQ(modeOf(p), "0700") << p;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(modeOf(path_ + suffix), "0600") << suffix;
+    }
+    writeFile(path_, "broken");  // the fresh file made after moving a broken one aside
+    open()->setInt("coins", 6);
+    EXPECT_EQ(modeOf(path_), "0600");
+
+    Analytics::setFile(data + "/analytics.jsonl");
+    Analytics::event("opened");
+    Analytics::setFile("");
+    EXPECT_EQ(modeOf(data + "/analytics.jsonl"), "0600");
+    EXPECT_NE(readFile(data + "/analytics.jsonl").find("\"opened\""), std::string::npos);
+
+    std::string error;
+    ASSERT_TRUE(makeDataDir(dir_.path + "/other/deeper", error)) << error;
+    EXPECT_EQ(modeOf(dir_.path + "/other"), "0700");
+    EXPECT_EQ(modeOf(dir_.path + "/other/deeper"), "0700");
+    EXPECT_FALSE(makeDataDir(path_ + "/inside", error)) << "a file stands where a directory must be";
+    EXPECT_NE(error.find(path_), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
-// Images, sliders, panel motions and the pointer routed to them, without a window.
+// Images, sliders, panel motions, the pointer routed to them, number formats and the built-in
+// sprites, without a window.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string_view>
 
 #include "common/fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/desktop/ui_layer.h"
 #include "platform/input/input.h"
+#include "platform/scene/registry.h"
 #include "platform/ui/gui.h"
+#include "platform/ui/number_format.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/widgets.h"
 
 using namespace zv;
@@ -211,4 +219,116 @@ TEST_F(GuiFacade, AWindowMovesWithThePointerDraggingItsTitleBarAndItsContentsFol
     win = Gui::window(7, win, body, "Stats");
     EXPECT_FLOAT_EQ(win.x, 130) << "released: a later hold elsewhere does not drag";
     in = InputState{};
+}
+
+// A listener that keeps what it was called with.
+class ValueProbe : public Component {
+  public:
+    std::vector<float> values;
+    std::vector<int> ints;
+    int plain = 0;
+    void take(float v) { values.push_back(v); }
+    void takeInt(int v) { ints.push_back(v); }
+    void ping() { ++plain; }
+};
+ZV_COMPONENT(ValueProbe) {
+    ZV_HANDLERS(take, takeInt, ping);
+}
+
+class SliderListeners : public UiWidgets {
+  protected:
+    void SetUp() override {
+        UiWidgets::SetUp();
+        build(R"({"objects": [
+            {"name": "Probe", "components": [{"type": "ValueProbe"}]},
+            {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+              {"name": "Panel", "active": false, "children": [
+                {"name": "Volume", "position": [640, 360, 0], "scale": [400, 40, 1],
+                 "components": [{"type": "Slider", "value": 0.8, "onValueChanged": [
+                    "@Probe ValueProbe.take", "@Probe ValueProbe.takeInt 7", "@Probe ValueProbe.ping"]}]}]}]}]})");
+        frames(1);
+        probe = findByPath("Probe")->getComponent<ValueProbe>();
+        panel = findByPath("Canvas/Panel");
+        slider = findByPath("Canvas/Panel/Volume")->getComponent<Slider>();
+    }
+    ValueProbe* probe = nullptr;
+    Object* panel = nullptr;
+};
+
+TEST_F(SliderListeners, AFloatHandlerReceivesTheNewValueOthersTheirArgument) {
+    panel->setActive(true);
+    ASSERT_FLOAT_EQ(slider->value(), 0.8f);
+    slider->setValue(0.25f);
+    UiLayout l;
+    UiPointer p;
+    p.press(0, {740, 360}, l);  // three quarters along
+    EXPECT_EQ(probe->values, (std::vector<float>{0.25f, 0.75f}));
+    EXPECT_EQ(probe->ints, (std::vector<int>{7, 7}));
+    EXPECT_EQ(probe->plain, 2);
+}
+
+TEST_F(SliderListeners, AValueSetOnAHiddenPanelSurvivesItsFirstShowingAndCodeCanListen) {
+    slider->onValueChanged.clear();
+    slider->setValue(0.3f);  // the slider has not woken yet: the panel was never shown
+    slider->onValueChanged.push_back(Binding::to(*probe, "take"));
+    panel->setActive(true);
+    EXPECT_FLOAT_EQ(slider->value(), 0.3f) << "waking must not put the scene's value back";
+    slider->setValue(0.6f);
+    EXPECT_EQ(probe->values, (std::vector<float>{0.6f}));
+}
+
+struct FormatCase {
+    int64_t value;
+    const char* pattern;
+    const char* expect;
+};
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.value << " as " << c.pattern;
+}
+class NumberFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(NumberFormat, FollowsThePattern) {
+    const FormatCase& c = GetParam();
+    std::string out = "left over";
+    formatNumber(out, c.value, c.pattern);
+    EXPECT_EQ(out, c.expect) << c.value << " as " << c.pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NumberFormat,
+                         ::testing::Values(FormatCase{1500, "#,#", "1,500"}, FormatCase{0, "#,#", ""},
+                                           FormatCase{999, "#,#", "999"}, FormatCase{1000, "#,#", "1,000"},
+                                           FormatCase{-1234567, "#,#", "-1,234,567"},
+                                           FormatCase{INT64_MIN, "#,#", "-9,223,372,036,854,775,808"},
+                                           FormatCase{7, "00", "07"}, FormatCase{0, "00", "00"},
+                                           FormatCase{123, "00", "123"}, FormatCase{1500, "0", "1500"}));
+
+TEST(NumberFormatCulture, TheGroupSeparatorIsTheCulturesOwn) {
+    std::string out;
+    setGroupSeparator('.');
+    formatNumber(out, 2500000, "#,#");
+    setGroupSeparator(',');
+    EXPECT_EQ(out, "2.500.000");
+}
+
+TEST(BuiltInSprites, EachPaintsSomethingInsideATransparentBorder) {
+    std::set<std::string_view> names;
+    for (const SpriteInfo& s : Sprites::all()) {
+        EXPECT_TRUE(names.insert(s.name).second) << "two sprites named " << s.name;
+        std::vector<uint8_t> px(static_cast<size_t>(s.width) * s.height * 4, 0xAB);  // garbage under it
+        Sprites::paint(Sprites::indexOf(s.name), px.data(), s.width);
+        int opaque = 0, border = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                uint8_t a = px[(static_cast<size_t>(y) * s.width + x) * 4 + 3];
+                opaque += a > 200;
+                // Atlas neighbours are sampled across the edge when scaled: the edge must be clear.
+                if ((x == 0 || y == 0 || x == s.width - 1 || y == s.height - 1) && a > 8) ++border;
+            }
+        EXPECT_GT(opaque, s.width * s.height / 20) << s.name;
+        EXPECT_EQ(border, 0) << s.name;
+    }
+    for (const char* wanted :
+         {"needle", "dial", "clock", "coin", "heart", "lock", "tick", "arrow_left", "arrow_right"})
+        EXPECT_NE(Sprites::find(wanted), nullptr) << wanted;
+    EXPECT_EQ(Sprites::find("nope"), nullptr);
 }

@@ -25,6 +25,9 @@ constexpr int kMouseId = 0;
 class SdlSystem final : public SystemBackend {
   public:
     bool openUrl(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
+    bool setClipboardText(const std::string& text) override {
+        return SDL_SetClipboardText(text.c_str()) == 0;
+    }
     void keepScreenAwake(bool on) override {
         if (on)
             SDL_DisableScreenSaver();
@@ -86,6 +89,7 @@ bool Desktop::open(const WindowOptions& o, std::string& err) {
     std::error_code ec;
     if (std::filesystem::exists(kFontPath, ec)) font_ = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels);
     if (!font_) font_ = io.Fonts->AddFontDefault();
+    painter_.installSprites(*io.Fonts);  // before the backend makes the atlas's texture
     ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     imgui_ = true;
@@ -189,6 +193,9 @@ bool Desktop::pollEvents() {
                 mouse_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
                 if (e.motion.state & SDL_BUTTON_LMASK) queuePointer(kMouseId, mouse_, PointerKind::Move);
                 break;
+            case SDL_MOUSEWHEEL:
+                wheel_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
@@ -249,6 +256,10 @@ void Desktop::dispatchPointer(InputState& s) {
     if (pointersHeld_ & 1u << kMouseId) s.pointer = l.toReference(mouse_);
     s.pointerHeld = pointersHeld_ != 0 || pressed;
     s.pointerDelta = {s.pointer.x - before.x, s.pointer.y - before.y};
+    s.scroll = wheel_;
+    wheel_ = 0;
+    Vec2 at = l.toScreen(s.pointer);
+    s.pointerOverUI = buttonAt(at, l) != nullptr || sliderAt(at, l) != nullptr;
 }
 
 void Desktop::renderScene() {

@@ -129,6 +129,7 @@ class Desktop {
     DesktopInput input_{*this};
     std::vector<PointerEvent> queue_;  // reserved; drained every frame
     Vec2 mouse_;
+    float wheel_ = 0;  // notches since the last frame
     uint32_t pointersHeld_ = 0;  // one bit a pointer id
     bool sdlInit_ = false;
     AdOverlay overlay_;

@@ -3,9 +3,11 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/ui/gui.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/widgets.h"
 
 namespace zv {
@@ -61,7 +63,53 @@ ImU32 rgba(Color c, float alphaScale = 1) {
     auto ch = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
     return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a * alphaScale));
 }
+
+bool turned(Quat q) {
+    return std::fabs(q.x) > 1e-6f || std::fabs(q.y) > 1e-6f || std::fabs(q.z) > 1e-6f;
+}
+
+// Turns the vertices drawn since `from` about `centre` as `q` turns the canvas plane: the same map
+// that places a turned parent's children, so a needle and what hangs from it stay together.
+void turnVertices(ImDrawList& list, int from, ImVec2 centre, Quat q) {
+    Vec3 ex = q * Vec3{1, 0, 0}, ey = q * Vec3{0, 1, 0};
+    for (int i = from; i < list.VtxBuffer.Size; ++i) {
+        ImVec2& p = list.VtxBuffer[i].pos;
+        float dx = p.x - centre.x, dy = p.y - centre.y;
+        p = {centre.x + ex.x * dx + ey.x * dy, centre.y + ex.y * dx + ey.y * dy};
+    }
+}
+
+ImTextureID atlasTexture(ImFont* font) {
+    return font && font->ContainerAtlas ? font->ContainerAtlas->TexID : ImTextureID{};
+}
 }  // namespace
+
+void UiPainter::installSprites(ImFontAtlas& atlas) {
+    const auto& all = Sprites::all();
+    std::vector<int> ids;
+    for (const SpriteInfo& s : all)
+        ids.push_back(atlas.AddCustomRectRegular(s.width, s.height));
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    atlas.GetTexDataAsRGBA32(&px, &w, &h);  // packs the rects; the texture is made from these pixels later
+    sprites_.assign(all.size(), SpriteUv{});
+    if (!px) return;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(ids[i]);
+        if (!r->IsPacked()) continue;
+        Sprites::paint(static_cast<int>(i), px + (static_cast<size_t>(r->Y) * w + r->X) * 4, w);
+        ImVec2 a, b;
+        atlas.CalcCustomRectUV(r, &a, &b);
+        sprites_[i] = {a.x, a.y, b.x, b.y};
+    }
+}
+
+const UiPainter::SpriteUv* UiPainter::sprite(std::string_view name) const {
+    int i = Sprites::indexOf(name);
+    if (i < 0 || static_cast<size_t>(i) >= sprites_.size()) return nullptr;
+    const SpriteUv& uv = sprites_[static_cast<size_t>(i)];
+    return uv.u1 > uv.u0 ? &uv : nullptr;
+}
 
 void activeCanvases(std::vector<Canvas*>& out) {
     out.clear();
@@ -126,7 +174,7 @@ void UiPointer::cancel() {
 void UiPainter::draw(ImDrawList& list, ImFont* font, const UiLayout& layout) {
     activeCanvases(canvases_);
     for (Canvas* c : canvases_)
-        drawTree(list, font, layout, c->object());
+        drawTree(list, font, layout, c->object(), Quat::identity(), false);
 }
 
 void UiPainter::drawGui(ImDrawList& list, ImFont* font, const UiLayout& layout) {
@@ -141,27 +189,53 @@ void UiPainter::drawGui(ImDrawList& list, ImFont* font, const UiLayout& layout) 
             q[i] = {s.x, s.y};
         }
         std::string_view text = Gui::text(c);
-        if (c.kind == GuiCommand::Texture) list.AddQuadFilled(q[0], q[1], q[2], q[3], rgba(c.color));
+        if (c.kind == GuiCommand::Texture) {
+            if (const SpriteUv* uv = font ? sprite(text) : nullptr)
+                list.AddImageQuad(atlasTexture(font), q[0], q[1], q[2], q[3], {uv->u0, uv->v0},
+                                  {uv->u1, uv->v0}, {uv->u1, uv->v1}, {uv->u0, uv->v1}, rgba(c.color));
+            else
+                list.AddQuadFilled(q[0], q[1], q[2], q[3], rgba(c.color));
+        }
         if (c.kind == GuiCommand::Window) {
             list.AddQuadFilled(q[0], q[1], q[2], q[3], rgba({0.08f, 0.1f, 0.14f, 0.85f * c.color.a}));
             list.AddQuad(q[0], q[1], q[2], q[3], rgba({1, 1, 1, 0.4f * c.color.a}));
         }
-        if (c.kind == GuiCommand::Label || (c.kind == GuiCommand::Window && !text.empty())) {
-            // Text is not rotated: it starts at the transformed top-left corner.
+        if (font && c.kind == GuiCommand::Label) {
             float px = kGuiText * layout.size();
-            ImVec2 at = q[0];
-            if (c.kind == GuiCommand::Window) {
-                ImVec2 ts = font ? font->CalcTextSizeA(px, 1e9f, 0, text.data(), text.data() + text.size())
-                                 : ImVec2{};
-                at = {(q[0].x + q[1].x - ts.x) * 0.5f, q[0].y + 2};
+            const Affine2& m = c.matrix;
+            if (m.a == 1 && m.b == 0 && m.d == 0 && m.e == 1) {
+                list.AddText(font, px, q[0], rgba(c.color), text.data(), text.data() + text.size());
+            } else {
+                // Laid out upright at its own corner, then carried through the matrix glyph by glyph.
+                Vec2 at = layout.toScreen({r.x, r.y});
+                int first = list.VtxBuffer.Size;
+                list.AddText(font, px, {at.x, at.y}, rgba(c.color), text.data(), text.data() + text.size());
+                for (int i = first; i < list.VtxBuffer.Size; ++i) {
+                    ImVec2& v = list.VtxBuffer[i].pos;
+                    Vec2 s = layout.toScreen(m.apply(layout.toReference({v.x, v.y})));
+                    v = {s.x, s.y};
+                }
             }
-            if (font) list.AddText(font, px, at, rgba(c.color), text.data(), text.data() + text.size());
+        }
+        if (font && c.kind == GuiCommand::Window && !text.empty()) {
+            float px = kGuiText * layout.size();  // a window's title stays upright, centred on its top edge
+            ImVec2 ts = font->CalcTextSizeA(px, 1e9f, 0, text.data(), text.data() + text.size());
+            list.AddText(font, px, {(q[0].x + q[1].x - ts.x) * 0.5f, q[0].y + 2}, rgba(c.color), text.data(),
+                         text.data() + text.size());
         }
     }
 }
 
-void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout, const Object& o) {
+void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout, const Object& o,
+                         Quat parentRotation, bool parentTurned) {
     if (!o.activeInHierarchy()) return;
+    Quat rotation = parentRotation;
+    bool isTurned = parentTurned;
+    if (Quat local = o.transform().localRotation(); turned(local)) {
+        rotation = parentTurned ? parentRotation * local : local;
+        isTurned = turned(rotation);
+    }
+    const int firstVertex = list.VtxBuffer.Size;
     auto* button = o.getComponent<Button>();
     if (button && !button->enabled()) button = nullptr;
     ScreenRect r = layout.rectOf(o);
@@ -174,9 +248,15 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
                      std::max(1.0f, 2 * layout.size()));
     }
     if (auto* img = o.getComponent<Image>(); img && img->enabled()) {
-        // Filled from the left edge.
-        float x1 = r.x0 + (r.x1 - r.x0) * clamp01(img->fillAmount);
-        if (x1 > r.x0) list.AddRectFilled({r.x0, r.y0}, {x1, r.y1}, rgba(img->color));
+        // Filled from the left edge; a sprite is cut at the same fraction.
+        float fill = clamp01(img->fillAmount);
+        float x1 = r.x0 + (r.x1 - r.x0) * fill;
+        const SpriteUv* uv = img->sprite.empty() || !font ? nullptr : sprite(img->sprite);
+        if (x1 > r.x0 && uv)
+            list.AddImage(atlasTexture(font), {r.x0, r.y0}, {x1, r.y1}, {uv->u0, uv->v0},
+                          {uv->u0 + (uv->u1 - uv->u0) * fill, uv->v1}, rgba(img->color));
+        else if (x1 > r.x0)
+            list.AddRectFilled({r.x0, r.y0}, {x1, r.y1}, rgba(img->color));
     }
     if (auto* sl = o.getComponent<Slider>(); sl && sl->enabled()) {
         float alpha = sl->interactable ? 1.0f : 0.45f;
@@ -199,9 +279,10 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
         list.AddText(font, px, {x, cy - ts.y * 0.5f},
                      rgba(t->color, button && !button->interactable ? 0.5f : 1), begin, end);
     }
+    if (isTurned) turnVertices(list, firstVertex, {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f}, rotation);
     const Transform& tr = o.transform();
     for (size_t i = 0; i < tr.childCount(); ++i)
-        drawTree(list, font, layout, tr.child(i).object());
+        drawTree(list, font, layout, tr.child(i).object(), rotation, isTurned);
 }
 
 }  // namespace zv

@@ -1,6 +1,7 @@
 #pragma once
 // The canvases on screen: layout from the 1280x720 reference resolution, drawing through Dear ImGui,
 // and pointer presses routed to buttons.
+#include <string_view>
 #include <vector>
 
 #include "platform/math/math.h"
@@ -8,6 +9,7 @@
 
 struct ImDrawList;
 struct ImFont;
+struct ImFontAtlas;
 
 namespace zv {
 
@@ -64,14 +66,25 @@ class UiPointer {
 };
 
 // Draws the canvases' widgets, then this frame's immediate-mode GUI commands, into an ImGui draw list.
+// A widget turned about z (or flipped) is drawn turned about its centre, its text with it; the pivot
+// of a needle is a parent object it hangs from. Hit tests ignore rotation.
 class UiPainter {
   public:
+    // Puts the built-in sprites into the font atlas before its texture is made, so images draw with
+    // the texture the text uses. Without it, sprites draw as rects of their colour.
+    void installSprites(ImFontAtlas& atlas);
     void draw(ImDrawList& list, ImFont* font, const UiLayout& layout);
     void drawGui(ImDrawList& list, ImFont* font, const UiLayout& layout);
 
   private:
-    void drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout, const Object& o);
+    struct SpriteUv {
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    };
+    void drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout, const Object& o,
+                  Quat parentRotation, bool parentTurned);
+    const SpriteUv* sprite(std::string_view name) const;
     std::vector<Canvas*> canvases_;  // reused every frame
+    std::vector<SpriteUv> sprites_;  // by built-in sprite index; empty until installed
 };
 
 }  // namespace zv

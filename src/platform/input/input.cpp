@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -53,6 +54,12 @@ bool Input::pointerDown() {
 bool Input::pointerUp() {
     return !g_state.pointerHeld && g_state.pointerWasHeld;
 }
+float Input::scroll() {
+    return g_state.scroll;
+}
+bool Input::pointerOverUI() {
+    return g_state.pointerOverUI;
+}
 InputState& Input::state() {
     return g_state;
 }
@@ -60,6 +67,7 @@ void Input::beginFrame() {
     std::copy(std::begin(g_state.held), std::end(g_state.held), std::begin(g_state.wasHeld));
     g_state.pointerWasHeld = g_state.pointerHeld;
     g_state.pointerDelta = {};
+    g_state.scroll = 0;
 }
 
 bool ScriptInput::parse(const std::string& text, const std::string& label, std::string& err) {
@@ -80,7 +88,9 @@ bool ScriptInput::parse(const std::string& text, const std::string& label, std::
         };
         char* end = nullptr;
         double t = std::strtod(ts.c_str(), &end);
-        if (end == ts.c_str() || *end || t < 0) return fail("expected a time in seconds, got '" + ts + "'");
+        // "inf" and "nan" parse as numbers; a NaN time would also break the ordering of the actions.
+        if (end == ts.c_str() || *end || !std::isfinite(t) || t < 0)
+            return fail("expected a time in seconds, got '" + ts + "'");
         if (!(ls >> verb)) return fail("expected an action after the time");
         std::getline(ls >> std::ws, arg);
         while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\r' || arg.back() == '\t'))
@@ -93,7 +103,9 @@ bool ScriptInput::parse(const std::string& text, const std::string& label, std::
             a.kind = Action::Tilt;
             char* e2 = nullptr;
             a.value = std::strtof(arg.c_str(), &e2);
-            if (arg.empty() || *e2) return fail("expected a tilt value, got '" + arg + "'");
+            // Beyond a float ("1e39") parses as infinity; a non-finite tilt spreads NaN through the run.
+            if (arg.empty() || *e2 || !std::isfinite(a.value))
+                return fail("expected a finite tilt value, got '" + arg + "'");
         } else if (verb == "click") {
             a.kind = Action::Click;
             if (arg.empty()) return fail("expected a button path");

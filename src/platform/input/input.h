@@ -22,6 +22,8 @@ struct InputState {
     Vec2 pointer;  // reference-resolution pixels, y down
     bool pointerHeld = false, pointerWasHeld = false;
     Vec2 pointerDelta;
+    float scroll = 0;  // wheel notches this frame, positive away from the player (zoom in)
+    bool pointerOverUI = false;  // the pointer is over a button or slider of a canvas that takes input
 };
 
 class Input {
@@ -34,6 +36,8 @@ class Input {
     static bool pointerHeld();
     static bool pointerDown();
     static bool pointerUp();
+    static float scroll();
+    static bool pointerOverUI();
     static InputState& state();
     // Start of a frame: this frame's edges are measured against the last one.
     static void beginFrame();

@@ -1,6 +1,7 @@
 #include "platform/math/math.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace zv {
 
@@ -190,7 +191,12 @@ Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
 }
 
 int roundToInt(float v) {
-    return static_cast<int>(std::nearbyint(v));
+    if (std::isnan(v)) return 0;
+    float r = std::nearbyint(v);
+    // 2^31 is exact as a float; INT_MAX is not, so compare against the first float past the range.
+    if (r >= 2147483648.0f) return INT_MAX;
+    if (r < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(r);
 }
 float round(float v) {
     return std::nearbyint(v);

@@ -98,7 +98,8 @@ Quat lerp(Quat a, Quat b, float t);  // normalised, shorter way
 Quat slerp(Quat a, Quat b, float t);
 Quat rotateTowards(Quat from, Quat to, float maxDegrees);
 
-// Half to even, as the game's rounding rules expect.
+// Half to even, as the game's rounding rules expect. A value with no int of its own is still defined
+// (converting it to int would not be): NaN gives 0, beyond the int range (infinities too) the nearer end.
 int roundToInt(float v);
 float round(float v);
 

@@ -236,6 +236,7 @@ Component* Object::addComponent(std::unique_ptr<Component> c, uint32_t phases, c
     raw->object_ = this;
     raw->type_ = type;
     raw->phases_ = phases;
+    if (phases & (kPhaseTriggerStay | kPhaseCollisionStay)) ++stayListenersAdded_;
     raw->awoken_ = raw->started_ = raw->startQueued_ = raw->destroyed_ = false;
     components_.push_back(std::move(c));
     Engine::current().registerComponent(raw);

@@ -115,6 +115,9 @@ enum Phase : uint32_t {
     kPhaseFixed = 2,
     kPhaseLate = 4,
     kPhaseGui = 8,
+    // The contact callbacks made every step: physics calls only the components that have them.
+    kPhaseTriggerStay = 16,
+    kPhaseCollisionStay = 32,
 };
 
 class Component {
@@ -133,6 +136,7 @@ class Component {
     bool destroyed() const { return destroyed_; }
     Handle handle() const { return handle_; }
     const ComponentType* type() const { return type_; }
+    uint32_t phases() const { return phases_; }  // the Phase bits of its type
 
     template <class T>
     T* getComponent() const;
@@ -188,6 +192,10 @@ constexpr uint32_t phasesOf() {
     if constexpr (!std::is_same_v<decltype(&T::lateUpdate), decltype(&Component::lateUpdate)>)
         m |= kPhaseLate;
     if constexpr (!std::is_same_v<decltype(&T::onGUI), decltype(&Component::onGUI)>) m |= kPhaseGui;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), decltype(&Component::onTriggerStay)>)
+        m |= kPhaseTriggerStay;
+    if constexpr (!std::is_same_v<decltype(&T::onCollisionStay), decltype(&Component::onCollisionStay)>)
+        m |= kPhaseCollisionStay;
     return m;
 }
 
@@ -247,6 +255,10 @@ class Object {
     // Returns whether any component had it.
     bool sendMessage(std::string_view method, int arg = 0);
 
+    // Components with a stay callback that joined any object so far: physics keeps who hears stays while it
+    // holds.
+    static uint64_t stayListenersAdded() { return stayListenersAdded_; }
+
   private:
     friend class Engine;
     friend class Transform;
@@ -266,6 +278,7 @@ class Object {
     Handle handle_;
     Transform transform_{this};
     std::vector<std::unique_ptr<Component>> components_;
+    inline static uint64_t stayListenersAdded_ = 0;
 };
 
 template <class T>

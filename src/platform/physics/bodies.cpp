@@ -38,6 +38,7 @@ btBoxShape* makeBox(Vec3 half) {
 }
 
 btTransform toBtTransform(Vec3 p, Quat q) {
+    if (unturned(q)) return btTransform(btMatrix3x3::getIdentity(), toBt<btVector3>(p));  // the same basis
     return btTransform(toBtQuat<btQuaternion>(q), toBt<btVector3>(p));
 }
 
@@ -53,6 +54,7 @@ ColliderRec* World::newColliderRec(Collider& c) {
     auto* r = new ColliderRec();
     r->world = this;
     r->collider = &c;
+    r->xf = &c.object().transform();
     r->id = nextId_++;
     colliders_.push_back(r);
     c.rec_ = r;
@@ -64,6 +66,7 @@ BodyRec* World::newBodyRec(Rigidbody& b) {
     auto* r = new BodyRec();
     r->world = this;
     r->rb = &b;
+    r->xf = &b.object().transform();
     r->id = nextId_++;
     bodies_.push_back(r);
     b.rec_ = r;
@@ -87,6 +90,7 @@ void World::removeCollider(ColliderRec* r) {
 void World::forgetCollider(ColliderRec* r) {
     detachCollider(r, false);
     r->collider = nullptr;
+    r->xf = nullptr;
 }
 
 void World::removeBody(BodyRec* b) {
@@ -108,6 +112,7 @@ void World::removeBody(BodyRec* b) {
 void World::forgetBody(BodyRec* b) {
     if (b->rb && b->rb->rec_ == b) b->rb->rec_ = nullptr;
     b->rb = nullptr;
+    b->xf = nullptr;
     while (!b->parts.empty())
         repend(b->parts.front(), false);
     while (!b->riders.empty())
@@ -173,13 +178,18 @@ bool World::ancestryHolds(const ColliderRec& r) const {
 }
 
 void World::computeBox(ColliderRec* r) const {
-    if (!r->part) {
-        r->box = r->hitBox = worldBox(*r->collider);
-        return;
+    Box inBody;
+    if (r->body) {
+        Rel rel = relativeTo(r->collider->object(), r->body->rb->object());
+        inBody = {rel.pos + rel.rot * zv::scale(rel.scale, r->desc.center), rel.rot,
+                  absVec(zv::scale(rel.scale, r->desc.size)) * 0.5f};
     }
-    Rel rel = relativeTo(r->collider->object(), r->body->rb->object());
-    r->box = {rel.pos + rel.rot * zv::scale(rel.scale, r->desc.center), rel.rot,
-              absVec(zv::scale(rel.scale, r->desc.size)) * 0.5f};
+    if (r->part) {
+        r->box = inBody;
+    } else {
+        r->box = r->hitBox = worldBox(*r->collider);
+        r->riderBox = inBody;
+    }
 }
 
 void World::materializeCollider(ColliderRec* r) {
@@ -222,11 +232,31 @@ void World::removeObject(ColliderRec* r) {
     if (r->object && r->object->getBroadphaseHandle()) world_->removeCollisionObject(r->object);
 }
 
+void World::refreshBox(btCollisionObject* o) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    const btTransform& x = o->getWorldTransform();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE || !unturnedBasis(x.getBasis())) {
+        world_->updateSingleAabb(o);
+        return;
+    }
+    // Bullet's box for a box with the identity basis, the same sums in the same order, without the
+    // general rotation and the virtual calls.
+    const auto* box = static_cast<const btBoxShape*>(shape);
+    const btScalar m = box->getMargin();
+    const btVector3 extent = box->getHalfExtentsWithoutMargin() + btVector3(m, m, m);
+    const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btVector3 lo = (x.getOrigin() - extent) - pad, hi = (x.getOrigin() + extent) + pad;
+    if (!o->isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
+        world_->updateSingleAabb(o);  // a box out of range: Bullet's own handling
+        return;
+    }
+    broadphase_->setAabb(o->getBroadphaseHandle(), lo, hi, dispatcher_);
+}
+
 void World::placeObject(ColliderRec* r) {
-    btTransform x = toBtTransform(r->box.center, r->box.rotation);
-    r->object->setWorldTransform(x);
-    r->object->setInterpolationWorldTransform(x);
-    world_->updateSingleAabb(r->object);
+    // Not a rigid body: Bullet reads no interpolated pose of it.
+    r->object->setWorldTransform(toBtTransform(r->box.center, r->box.rotation));
+    refreshBox(r->object);
 }
 
 void World::reshapeObject(ColliderRec* r) {
@@ -266,21 +296,19 @@ void World::teleportBody(BodyRec* b) {
     Vec3 p = t.position();
     Quat q = t.rotation();
     // World and interpolation poses alike: a kinematic body jumps there rather than sweeping at speed.
-    btTransform x = toBtTransform(p + q * b->com, q);
+    btTransform x = toBtTransform(p + turn(q, b->com), q);
     b->body->setWorldTransform(x);
     b->body->setInterpolationWorldTransform(x);
     b->body->updateInertiaTensor();
-    if (b->body->isInWorld()) world_->updateSingleAabb(b->body);
+    if (b->body->isInWorld()) refreshBox(b->body);
     b->seenVersion = t.version();
-    placeParts(b);
+    placeParts(b, q);
 }
 
-void World::placeParts(BodyRec* b) {
-    const btTransform& x = b->body->getWorldTransform();
-    Vec3 p = fromBt(x.getOrigin());
-    Quat q = fromBtQuat(x.getRotation());
+void World::placeParts(BodyRec* b, Quat q) {
+    const Vec3 p = fromBt(b->body->getWorldTransform().getOrigin());
     for (ColliderRec* r : b->parts)
-        r->hitBox = {p + q * r->partOffset, q * r->partRotation, r->box.half};
+        r->hitBox = {p + turn(q, r->partOffset), turn(q, r->partRotation), r->box.half};
 }
 
 void World::readdBody(BodyRec* b) {
@@ -420,13 +448,12 @@ void World::pollFields() {
 void World::syncPoses() {
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyRec* b = bodies_[i];
-        if (b->state == RecState::Live && b->body && b->rb->transform().version() != b->seenVersion)
-            teleportBody(b);
+        if (b->state == RecState::Live && b->body && b->xf->version() != b->seenVersion) teleportBody(b);
     }
     for (size_t i = 0; i < colliders_.size(); ++i) {
         ColliderRec* r = colliders_[i];
         if (r->state != RecState::Live || !r->collider) continue;
-        uint32_t v = r->collider->transform().version();
+        uint32_t v = r->xf->version();
         if (v == r->seenVersion && !r->geometryDirty) continue;
         r->seenVersion = v;
         if (!ancestryHolds(*r)) {

@@ -33,17 +33,45 @@ Object* bodyObject(const ColliderRec& r) {
     return r.body && r.body->rb ? &r.body->rb->object() : nullptr;
 }
 
+// The phase bit a component needs to hear this kind of event; enters and exits reach every component.
+uint32_t needFor(EventKind kind, bool trigger) {
+    if (kind != EventKind::Stay) return 0;
+    return trigger ? kPhaseTriggerStay : kPhaseCollisionStay;
+}
+
+bool wants(const Component& c, uint32_t need) {
+    return !c.destroyed() && (need == 0 || (c.phases() & need) != 0);
+}
+
 // The components that hear about a collider's contacts: its object's, and its body object's below that.
 template <class Fn>
-void forEachListener(const ColliderRec& r, Fn&& fn) {
+void forEachListener(const ColliderRec& r, uint32_t need, Fn&& fn) {
     Object* own = &r.collider->object();
     Object* body = bodyObject(r);
     for (Object* o : {own, body == own ? nullptr : body}) {
         if (!o || o->destroyed()) continue;
         const auto& comps = o->components();
         for (size_t i = 0; i < comps.size(); ++i)  // by index: a callback may add a component
-            if (!comps[i]->destroyed()) fn(*comps[i]);
+            if (wants(*comps[i], need)) fn(*comps[i]);
     }
+}
+
+// The stay phases some component hearing r's contacts handles. Kept until a component with a stay callback
+// joins any object; a listener that goes away only makes it say yes to no one.
+uint32_t stayListeners(ColliderRec& r) {
+    const uint64_t added = Object::stayListenersAdded();
+    if (r.listenersSeen == added) return r.stayListeners;
+    uint32_t phases = 0;
+    Object* own = &r.collider->object();
+    Object* body = bodyObject(r);
+    for (Object* o : {own, body == own ? nullptr : body}) {
+        if (!o || o->destroyed()) continue;
+        for (const auto& c : o->components())
+            if (!c->destroyed()) phases |= c->phases();
+    }
+    r.listenersSeen = added;
+    r.stayListeners = phases & (kPhaseTriggerStay | kPhaseCollisionStay);
+    return r.stayListeners;
 }
 
 Collision collisionFor(const ColliderRec& self, const ColliderRec& other, const Contact& c, Vec3 normal) {
@@ -61,7 +89,7 @@ Collision collisionFor(const ColliderRec& self, const ColliderRec& other, const 
 }
 
 void sendTrigger(EventKind kind, const ColliderRec& self, Collider& other) {
-    forEachListener(self, [&](Component& c) {
+    forEachListener(self, needFor(kind, true), [&](Component& c) {
         switch (kind) {
             case EventKind::Enter:
                 c.onTriggerEnter(other);
@@ -77,7 +105,7 @@ void sendTrigger(EventKind kind, const ColliderRec& self, Collider& other) {
 }
 
 void sendCollision(EventKind kind, const ColliderRec& self, Collision& k) {
-    forEachListener(self, [&](Component& c) {
+    forEachListener(self, needFor(kind, false), [&](Component& c) {
         switch (kind) {
             case EventKind::Enter:
                 c.onCollisionEnter(k);
@@ -141,9 +169,13 @@ void World::findContacts() {
         if ((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE)
             m->clearManifold();
     }
-    std::sort(fresh_.begin(), fresh_.end(), [](const Contact& x, const Contact& y) {
+    auto before = [](const Contact& x, const Contact& y) {
         return x.key != y.key ? x.key < y.key : x.separation < y.separation;
-    });
+    };
+    // Bullet keeps its manifolds in the order their pairs began, so from one step to the next they mostly
+    // come in order already.
+    if (!std::is_sorted(fresh_.begin(), fresh_.end(), before))
+        std::sort(fresh_.begin(), fresh_.end(), before);
     fresh_.erase(std::unique(fresh_.begin(), fresh_.end(),
                              [](const Contact& x, const Contact& y) { return x.key == y.key; }),
                  fresh_.end());
@@ -160,9 +192,15 @@ void World::findContacts() {
             events_.push_back({EventKind::Enter, static_cast<int>(j), {}});
             ++j;
         } else {
-            fresh_[j].entered = contacts_[i].entered;
-            events_.push_back(
-                {contacts_[i].entered ? EventKind::Stay : EventKind::Enter, static_cast<int>(j), {}});
+            Contact& c = fresh_[j];
+            c.entered = contacts_[i].entered;
+            if (!c.entered) {
+                events_.push_back({EventKind::Enter, static_cast<int>(j), {}});
+            } else {
+                const uint32_t need = needFor(EventKind::Stay, c.trigger);
+                if ((stayListeners(*c.a) | stayListeners(*c.b)) & need)  // no one to hear it: no event
+                    events_.push_back({EventKind::Stay, static_cast<int>(j), {}});
+            }
             ++i;
             ++j;
         }
@@ -204,10 +242,17 @@ void World::deliver(const Event& e) {
         sendTrigger(e.kind, *c.a, *c.b->collider);
         sendTrigger(e.kind, *c.b, *c.a->collider);
     } else {
-        Collision ka = collisionFor(*c.a, *c.b, c, c.normal);
-        sendCollision(e.kind, *c.a, ka);
-        Collision kb = collisionFor(*c.b, *c.a, c, -c.normal);
-        sendCollision(e.kind, *c.b, kb);
+        // A side with no one to hear a stay costs no collision record. Checked one side at a time: the first
+        // side's callbacks may take the second out of the world.
+        const uint32_t need = needFor(e.kind, false);
+        if (need == 0 || (stayListeners(*c.a) & need)) {
+            Collision ka = collisionFor(*c.a, *c.b, c, c.normal);
+            sendCollision(e.kind, *c.a, ka);
+        }
+        if (need == 0 || (stayListeners(*c.b) & need)) {
+            Collision kb = collisionFor(*c.b, *c.a, c, -c.normal);
+            sendCollision(e.kind, *c.b, kb);
+        }
     }
 }
 

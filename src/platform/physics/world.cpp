@@ -1,6 +1,7 @@
 // The physics world over Bullet: its set-up, the fixed step and the hand-over to the engine.
 #include "platform/physics/world.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -11,6 +12,10 @@ namespace zv {
 namespace physics_detail {
 
 namespace {
+// How far a moving box's broadphase leaf reaches ahead of it, in its own half-sizes: a car moving 0.4 m a
+// step then leaves its leaf (and looks for new pairs) every few steps instead of at every one.
+constexpr float kLeafLead = 0.5f;
+
 // What a broadphase proxy stands for, for pair filtering.
 struct Side {
     BodyRec* body = nullptr;
@@ -27,6 +32,40 @@ Side sideOf(const btCollisionObject* o) {
 }
 }  // namespace
 
+// Bullet's world without the passes the layer makes redundant.
+struct World::Dynamics final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // The layer refreshes an object's box wherever it moves one (after the step, on a teleport, on a move),
+    // so the step's own pass over every box would do that work a second time.
+    void updateAabbs() override {}
+    // Bullet's damping is 0 (drag is ours), so this pass only predicts poses, and those serve continuous
+    // collision, which no body enables, and boxes swept over the step, which the layer does not use.
+    void predictUnconstraintMotion(btScalar) override {}
+    void createPredictiveContacts(btScalar) override {}
+    // Gravity and forces are ours too, applied as velocity before the step: Bullet's force sums stay 0.
+    void applyGravity() override {}
+    void clearForces() override {}
+    // A body that is unturned and does not spin only slides: Bullet's integration would move its origin by
+    // v dt (the same sum) and rebuild the same basis through a quaternion. Every other body goes to Bullet.
+    void integrateTransforms(btScalar dt) override {
+        turning_.resize(0);
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (!b->isActive() || b->isStaticOrKinematicObject() || !b->getAngularVelocity().isZero() ||
+                !unturnedBasis(b->getWorldTransform().getBasis())) {
+                turning_.push_back(b);
+                continue;
+            }
+            b->setHitFraction(1);
+            btTransform x = b->getWorldTransform();
+            x.setOrigin(x.getOrigin() + b->getLinearVelocity() * dt);
+            b->proceedToTransform(x);
+        }
+        if (turning_.size() > 0) integrateTransformsInternal(&turning_[0], turning_.size(), dt);
+    }
+    btAlignedObjectArray<btRigidBody*> turning_;  // kept between steps: it grows once
+};
+
 struct World::Filter : btOverlapFilterCallback {
     World* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
@@ -38,11 +77,17 @@ struct World::Filter : btOverlapFilterCallback {
 World::World(Engine& engine) : engine_(engine) {
     config_ = new btDefaultCollisionConfiguration();
     dispatcher_ = new btCollisionDispatcher(config_);
-    broadphase_ = new btDbvtBroadphase();
+    dispatcher_->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, boxBoxAlgorithm());
+    auto* tree = new btDbvtBroadphase();
+    tree->setVelocityPrediction(kLeafLead);
+    broadphase_ = tree;
     solver_ = new btSequentialImpulseConstraintSolver();
-    world_ = new btDiscreteDynamicsWorld(dispatcher_, broadphase_, solver_, config_);
+    world_ = new Dynamics(dispatcher_, broadphase_, solver_, config_);
     world_->setGravity(btVector3(0, 0, 0));  // applied per body, so useGravity is a plain switch
     world_->setForceUpdateAllAabbs(false);  // static boxes are refreshed when their transform moves
+    // No body sweeps (continuous collision); without it a box is not also measured at the interpolated pose,
+    // which is the pose itself here.
+    world_->getDispatchInfo().m_useContinuous = false;
     filter_ = new Filter();
     filter_->world = this;
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_);
@@ -51,10 +96,11 @@ World::World(Engine& engine) : engine_(engine) {
     contacts_.reserve(512);
     fresh_.reserve(512);
     events_.reserve(512);
-    rayStack_.reserve(128);
+    rayStack_.resize(128);
 }
 
 World::~World() {
+    if (lastWorld_ == this) lastHooks_ = lastWorld_ = nullptr;
     // A dead record's component may be gone already; a live one's still points back at it.
     for (ColliderRec* r : colliders_) {
         if (r->state != RecState::Dead && r->collider) r->collider->rec_ = nullptr;
@@ -84,7 +130,13 @@ World::~World() {
 }
 
 World* World::current() {
-    return Engine::exists() ? dynamic_cast<World*>(Engine::current().physics()) : nullptr;
+    if (!Engine::exists()) return nullptr;
+    PhysicsHooks* hooks = Engine::current().physics();
+    if (hooks != lastHooks_ || !hooks) {
+        lastWorld_ = dynamic_cast<World*>(hooks);
+        lastHooks_ = lastWorld_ ? hooks : nullptr;
+    }
+    return lastWorld_;
 }
 
 void World::adoptExisting() {
@@ -125,7 +177,7 @@ void World::prepareBodies(float dt) {
         if (b->state != RecState::Live || !b->body) continue;
         Rigidbody& rb = *b->rb;
         if (b->kinematic) {
-            Vec3 p = rb.transform().position();
+            Vec3 p = b->xf->position();
             b->kinematicVelocity = (p - b->lastStepPosition) * inv;
             b->lastStepPosition = p;
             b->stepVelocity = b->kinematicVelocity;
@@ -158,21 +210,28 @@ void World::writeBack() {
         BodyRec* b = bodies_[i];
         if (b->state != RecState::Live || !b->body || b->kinematic) continue;
         const btTransform& x = b->body->getWorldTransform();
-        Quat q = fromBtQuat(x.getRotation());
-        Vec3 p = fromBt(x.getOrigin()) - q * b->com;
-        Transform& t = b->rb->transform();
-        if (!(t.position() == p)) t.setPosition(p);
-        if (!(t.rotation() == q)) t.setRotation(q);
+        const Quat q = unturnedBasis(x.getBasis()) ? Quat::identity() : fromBtQuat(x.getRotation());
+        const Vec3 p = fromBt(x.getOrigin()) - turn(q, b->com);
+        Transform& t = *b->xf;
+        const bool moved = !(t.position() == p), turned = !(t.rotation() == q);
+        if (moved) t.setPosition(p);
+        if (turned) t.setRotation(q);
         b->seenVersion = t.version();
         for (ColliderRec* r : b->parts)
-            r->seenVersion = r->collider->transform().version();
+            r->seenVersion = r->xf->version();
+        for (ColliderRec* r : b->riders)
+            r->seenVersion = r->xf->version();
+        if (!moved && !turned) continue;  // its boxes hold, to rounding
+        const Vec3 at = t.position();
+        const Quat rot = t.rotation();
         for (ColliderRec* r : b->riders) {
-            r->seenVersion = r->collider->transform().version();
-            computeBox(r);
+            const Box& rel = r->riderBox;
+            r->box = r->hitBox = {at + turn(rot, rel.center), turn(rot, rel.rotation), rel.half};
             placeObject(r);
         }
-        placeParts(b);
-        world_->updateSingleAabb(b->body);  // ray casts before the next step see the new pose
+        placeParts(b, q);
+        // The only refresh of its box this step: the next step's pairs and the ray casts before it see it.
+        refreshBox(b->body);
     }
     seenChanges_ = Transform::changeCount();
 }

@@ -11,6 +11,7 @@
 
 class btBoxShape;
 class btBroadphaseInterface;
+struct btCollisionAlgorithmCreateFunc;
 class btCollisionDispatcher;
 class btCollisionObject;
 class btCollisionShape;
@@ -39,6 +40,26 @@ Q toBtQuat(Quat q) {
 template <class Q>
 Quat fromBtQuat(const Q& q) {
     return {q.x(), q.y(), q.z(), q.w()};
+}
+
+// Exactly the identity basis (Bullet's btMatrix3x3), as Bullet builds it from the unit quaternion: the
+// unturned pose, whose boxes and contacts need no rotation.
+template <class M>
+inline bool unturnedBasis(const M& m) {
+    // One branch for nine tests: `&` rather than `&&`.
+    return (m[0][0] == 1) & (m[1][1] == 1) & (m[2][2] == 1) & (m[0][1] == 0) & (m[0][2] == 0) &
+           (m[1][0] == 0) & (m[1][2] == 0) & (m[2][0] == 0) & (m[2][1] == 0);
+}
+
+// q * v and a * b, free for the unturned rotation: most bodies on a road never turn.
+inline bool unturned(Quat q) {
+    return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
+}
+inline Vec3 turn(Quat q, Vec3 v) {
+    return unturned(q) ? v : q * v;
+}
+inline Quat turn(Quat a, Quat b) {
+    return unturned(a) ? b : a * b;
 }
 
 inline Vec3 absVec(Vec3 v) {
@@ -77,6 +98,7 @@ enum class RecState : uint8_t { Pending, Live, Dead };
 struct ColliderRec {
     World* world = nullptr;
     Collider* collider = nullptr;  // valid while Pending or Live; a Dead record keeps it for its exits
+    const Transform* xf = nullptr;  // the collider's object's, while `collider` is valid
     uint32_t id = 0;  // creation order: sorts contacts so callbacks run in a reproducible order
     RecState state = RecState::Pending;
     BodyRec* body = nullptr;
@@ -86,17 +108,22 @@ struct ColliderRec {
     btBoxShape* shape = nullptr;
     ColliderShape desc;
     Box box;  // world space for own objects, the body object's frame for parts
+    Box riderBox;  // for triggers under a body: the box in the body object's frame, to follow its pose
     Box hitBox;  // world space, what ray casts test; for parts, kept up to date with the body's pose
     Quat partRotation;  // for parts: rotation relative to the body's centre of mass frame
     Vec3 partOffset;  // for parts: box centre relative to the centre of mass, body object's axes
     uint32_t seenVersion = 0;
     bool geometryDirty = false;  // its fields changed: rebuild the box at the next step
+    // The stay phases its listeners handle, as of Object::stayListenersAdded() == listenersSeen.
+    uint32_t stayListeners = 0;
+    uint64_t listenersSeen = ~0ull;
     Ancestry ancestry;
 };
 
 struct BodyRec {
     World* world = nullptr;
     Rigidbody* rb = nullptr;
+    Transform* xf = nullptr;  // the body's object's, while `rb` is valid
     uint32_t id = 0;
     RecState state = RecState::Pending;
     btRigidBody* body = nullptr;
@@ -136,6 +163,9 @@ struct Event {
     Contact data;
 };
 
+// Bullet's box-box contacts with a short way for unturned pairs (box_box.cpp).
+btCollisionAlgorithmCreateFunc* boxBoxAlgorithm();
+
 // 1 on the axes a body may move (turn) along, 0 on frozen ones; world axes.
 Vec3 freeLinearAxes(Freeze c);
 Vec3 freeAngularAxes(Freeze c);
@@ -147,6 +177,7 @@ class World final : public PhysicsHooks {
     explicit World(Engine& engine);
     ~World() override;
 
+    // The current engine's world, if it has one.
     static World* current();
 
     void step(float dt) override;
@@ -190,8 +221,9 @@ class World final : public PhysicsHooks {
     bool ancestryHolds(const ColliderRec& r) const;
     void computeBox(ColliderRec* r) const;
     void placeObject(ColliderRec* r);
+    void refreshBox(btCollisionObject* o);  // its broadphase box, from its pose
     void teleportBody(BodyRec* r);
-    void placeParts(BodyRec* b);  // the parts' world boxes from the body's Bullet pose
+    void placeParts(BodyRec* b, Quat q);  // the parts' world boxes from the body's Bullet pose, turned by q
     void syncPoses();
     void pollFields();
     void flushPending();
@@ -230,8 +262,17 @@ class World final : public PhysicsHooks {
     std::vector<Contact> fresh_;
     std::vector<Event> events_;
     std::vector<btBoxShape*> retiredShapes_;  // removed parts' boxes, freed once their body is rebuilt
-    std::vector<const btDbvtNode*> rayStack_;
+    struct RayEntry {
+        const btDbvtNode* node;
+        float enter;  // where the ray enters the node's box, metres
+    };
+    std::vector<RayEntry> rayStack_;  // grows only for trees deeper than its initial size
 
+    // The engine whose world current() found last: a ray cast a car asks for it every step.
+    inline static const PhysicsHooks* lastHooks_ = nullptr;
+    inline static World* lastWorld_ = nullptr;
+
+    struct Dynamics;
     struct Defer;
 };
 

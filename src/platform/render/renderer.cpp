@@ -752,8 +752,8 @@ void Renderer::draw(int width, int height) {
         Color c = mr->shownColor();
         float glow = mr->emissive ? 1.0f : 0.0f;
         if (auto* l = mr->object().getComponent<Light>();
-            l && l->enabled() && l->type != LightType::Directional) {
-            // A light's own mesh glows in the light's colour.
+            l && l->enabled() && l->type != LightType::Directional && l->intensity > 0) {
+            // A light's own mesh glows in the light's colour; a lamp at intensity 0 is dark.
             glow = 1;
             float k = 0.5f * (0.6f + 0.4f * l->intensity);
             c = {std::fmin(1.0f, (c.r + l->color.r) * k), std::fmin(1.0f, (c.g + l->color.g) * k),
@@ -768,7 +768,7 @@ void Renderer::draw(int width, int height) {
         glm::vec3 p = G(l->transform().position());
         addLamp(p, G(l->transform().forward()), l->type == LightType::Spot, l->color, l->intensity * 1.5f,
                 l->range, l->spotAngle);
-        if (l->object().getComponent<MeshRenderer>()) continue;
+        if (l->object().getComponent<MeshRenderer>() || l->intensity <= 0) continue;
         float rad = 0.15f + 0.1f * std::fmin(l->intensity, 4.0f);
         stage(r.primitiveModel[static_cast<int>(MeshKind::Sphere)],
               glm::scale(glm::translate(glm::mat4(1), p), glm::vec3(rad)), l->color, 1, false);

@@ -1,9 +1,11 @@
 #include "platform/render/visuals.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "platform/object/statics.h"
+#include "platform/physics/collider.h"
 #include "platform/render/seeded_random.h"
 #include "platform/scene/registry.h"
 #include "platform/store/keys.h"
@@ -25,6 +27,21 @@ void untrack(std::vector<Handle>& list, Handle h) {
     std::erase(list, h);
 }
 }  // namespace
+
+Bounds MeshRenderer::bounds() const {
+    Vec3 half{0.5f, 0.5f, 0.5f};
+    if (mesh == MeshKind::Plane) half.y = 0;
+    if (mesh == MeshKind::Quad) half.z = 0;
+    const Transform& t = transform();
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 corner{i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z};
+        Vec3 p = t.transformPoint(corner);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+}
 
 Camera* Camera::main() {
     for (Handle h : g_cameras)

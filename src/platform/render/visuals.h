@@ -13,6 +13,8 @@ namespace zv {
 
 enum class MeshKind { Box, Cylinder, Plane, Quad, Sphere };
 
+struct Bounds;
+
 // A mesh on the object: a model from content/models, or one of the unit primitives. The colour tints
 // the model's paint (every part of a primitive is paint).
 class MeshRenderer : public Component {
@@ -30,6 +32,8 @@ class MeshRenderer : public Component {
     const ModelRef& shownModel() const;
     Color shownColor() const;
     uint32_t pick() const { return pick_; }
+    // World-space box around the primitive (each fills at most the unit cube of its object).
+    Bounds bounds() const;
 
     void awake() override;
     void onEnable() override;

@@ -2,6 +2,7 @@
 // Conversions between scene values and the types of component fields.
 #include <functional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -114,6 +115,58 @@ struct FieldCodec<std::vector<T>> {
         for (size_t i = 0; i < v.arr.size(); ++i) {
             if (!FieldCodec<T>::read(v.arr[i], out[i], ctx, err)) {
                 err = "[" + std::to_string(i) + "]: " + err;
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// A plain record (a few named values, no component of its own) edited as a map in scene data. The type
+// lists its members once:
+//   static auto recordFields() { return std::tuple{zv::member("name", &Dialogue::name), ...}; }
+template <class R, class M>
+struct RecordMember {
+    const char* name;
+    M R::*ptr;
+};
+template <class R, class M>
+constexpr RecordMember<R, M> member(const char* name, M R::*ptr) {
+    return {name, ptr};
+}
+
+template <class T>
+concept Record = std::is_class_v<T> && requires {
+    T::recordFields();
+};
+
+// {"name": "Chief", "sentences": ["...", "..."]}; members missing from the map keep their defaults.
+template <class T>
+struct FieldCodec<T, std::enable_if_t<Record<T>>> {
+    static bool read(const Value& v, T& out, LoadContext& ctx, std::string& err) {
+        if (v.kind != Value::Map) {
+            err = std::string("expected a record {...}, got ") + v.kindName();
+            return false;
+        }
+        auto members = T::recordFields();
+        for (auto& [key, value] : v.map) {
+            bool known = false, ok = true;
+            std::apply(
+                [&](auto&... m) {
+                    ((!known && key == m.name
+                          ? (known = true,
+                             ok = FieldCodec<std::remove_reference_t<decltype(out.*(m.ptr))>>::read(
+                                 value, out.*(m.ptr), ctx, err))
+                          : false),
+                     ...);
+                },
+                members);
+            if (!known) {
+                err = "unknown key '" + key + "' in a record";
+                return false;
+            }
+            if (!ok) {
+                err = key + ": " + err;
                 return false;
             }
         }

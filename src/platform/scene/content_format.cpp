@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene/scene_manager.h"
+#include "platform/scene/value.h"
 
 namespace zv {
 
@@ -63,6 +64,10 @@ void emit(const Json& j, size_t indent, size_t used, std::string& out) {
 }  // namespace
 
 bool formatContent(const std::string& text, const std::string& label, std::string& out, std::string& err) {
+    // The scene reader's parse first: the same messages, and its depth limit keeps the recursive layout
+    // below (and the document's own recursion) off a file nested deep enough to exhaust the stack.
+    Value checked;
+    if (!parseJson(text, label, checked, err)) return false;
     Json j;
     try {
         j = Json::parse(text);

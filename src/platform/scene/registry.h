@@ -18,7 +18,14 @@ namespace zv {
 struct Handler {
     std::string name;
     bool takesInt = false;
+    bool takesFloat = false;  // bound to a slider, it receives the slider's new value
+    // Int and float handlers take `arg` (a float one as a float); others ignore it.
     std::function<void(Component&, int)> call;
+    std::function<void(Component&, float)> callValue;  // float handlers only
+    // A handler taking a record (a `Dialogue`...): bound with the field that supplies it; a message or a
+    // delayed call carries no record, so `call` does nothing for it.
+    const std::type_info* recordType = nullptr;
+    std::function<void(Component&, const void*)> callRecord;
 };
 
 struct FieldInfo {
@@ -26,6 +33,8 @@ struct FieldInfo {
     std::function<bool(Component&, const Value&, LoadContext&, std::string& err)> read;
     std::function<void(Component&, const RemapFn&)> remap;  // empty for plain values
     std::function<std::string(const Component&)> print;  // empty when not printable
+    const std::type_info* valueType = nullptr;
+    std::function<const void*(const Component&)> address;  // the member in a live component
 };
 
 struct ComponentType {
@@ -60,8 +69,10 @@ class TypeBuilder {
     using Type = T;
     explicit TypeBuilder(ComponentType& t) : t_(t) {}
 
-    template <class F>
-    TypeBuilder& field(std::string name, F T::*member) {
+    // A member of T or of a base class T shares with its siblings (two components with one body).
+    template <class F, class B>
+    TypeBuilder& field(std::string name, F B::*member) {
+        static_assert(std::is_base_of_v<B, T>, "a field of another class");
         FieldInfo f;
         f.name = std::move(name);
         f.read = [member](Component& c, const Value& v, LoadContext& ctx, std::string& err) {
@@ -80,6 +91,10 @@ class TypeBuilder {
                 };
             }
         }
+        f.valueType = &typeid(F);
+        f.address = [member](const Component& c) -> const void* {
+            return &(static_cast<const T&>(c).*member);
+        };
         if constexpr (Printable<F>) {
             f.print = [member](const Component& c) {
                 return FieldCodec<F>::print(static_cast<const T&>(c).*member);
@@ -90,12 +105,31 @@ class TypeBuilder {
     }
     TypeBuilder& handler(std::string name, void (T::*m)()) {
         t_.handlers.push_back(
-            {std::move(name), false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }});
+            {std::move(name), false, false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }, {}});
         return *this;
     }
     TypeBuilder& handler(std::string name, void (T::*m)(int)) {
         t_.handlers.push_back(
-            {std::move(name), true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }});
+            {std::move(name), true, false, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }, {}});
+        return *this;
+    }
+    TypeBuilder& handler(std::string name, void (T::*m)(float)) {
+        t_.handlers.push_back({std::move(name), false, true,
+                               [m](Component& c, int a) { (static_cast<T&>(c).*m)(static_cast<float>(a)); },
+                               [m](Component& c, float v) { (static_cast<T&>(c).*m)(v); }});
+        return *this;
+    }
+
+    template <class A>
+    requires std::is_class_v<A> TypeBuilder& handler(std::string name, void (T::*m)(const A&)) {
+        Handler h;
+        h.name = std::move(name);
+        h.call = [](Component&, int) {};
+        h.recordType = &typeid(A);
+        h.callRecord = [m](Component& c, const void* a) {
+            (static_cast<T&>(c).*m)(*static_cast<const A*>(a));
+        };
+        t_.handlers.push_back(std::move(h));
         return *this;
     }
 

@@ -259,8 +259,11 @@ class Builder {
             err = ctx.where() + ": prefabs nest too deeply (a prefab that contains itself?)";
             return nullptr;
         }
-        std::string file = "prefabs/" + pf.str + ".json";
-        std::string text;
+        std::string file, text;
+        if (!prefabFile(pf.str, file)) {
+            err = ctx.where() + ": '" + pf.str + "' is not a prefab name (a plain name, without '/' or '\\')";
+            return nullptr;
+        }
         if (!readTextFile(contentDir_ + "/" + file, text)) {
             err = ctx.where() + ": unknown prefab '" + pf.str + "' (no " + file + ")";
             return nullptr;

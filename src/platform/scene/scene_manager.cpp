@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cassert>
 
 #include "platform/object/engine_internals.h"
@@ -9,12 +10,40 @@ namespace zv {
 
 // ---- build list ----
 
+namespace {
+// A relative path that stays inside the content folder: no root, no "..", no empty or "." step, no
+// backslash or control character.
+bool staysInside(std::string_view path) {
+    if (path.empty() || path[0] == '/') return false;
+    for (char c : path)
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    size_t from = 0;
+    while (from <= path.size()) {
+        size_t slash = std::min(path.find('/', from), path.size());
+        std::string_view step = path.substr(from, slash - from);
+        if (step.empty() || step == "." || step == "..") return false;
+        from = slash + 1;
+    }
+    return true;
+}
+}  // namespace
+
+bool prefabFile(std::string_view name, std::string& file) {
+    if (name.empty() || name.find('/') != std::string_view::npos || !staysInside(name)) return false;
+    file = "prefabs/" + std::string(name) + ".json";
+    return true;
+}
+
 bool BuildList::load(const std::string& contentDir, std::string& err) {
     std::string file = contentDir + "/build.json", text;
     if (!readTextFile(file, text)) {
         err = file + ": cannot read the build list";
         return false;
     }
+    return parse(text, file, err);
+}
+
+bool BuildList::parse(const std::string& text, const std::string& file, std::string& err) {
     Value doc;
     if (!parseJson(text, file, doc, err)) return false;
     const Value* list = doc.kind == Value::Map ? doc.member("scenes") : nullptr;
@@ -30,6 +59,10 @@ bool BuildList::load(const std::string& contentDir, std::string& err) {
         const Value* f = s.kind == Value::Map ? s.member("file") : nullptr;
         if (!n || n->kind != Value::String || !f || f->kind != Value::String) {
             err = where + ": needs \"name\" and \"file\" strings";
+            return false;
+        }
+        if (!staysInside(f->str)) {
+            err = where + ": \"file\" must be a path inside the content folder, got '" + f->str + "'";
             return false;
         }
         SceneEntry e{static_cast<int>(i), n->str, f->str, {}};
@@ -157,7 +190,11 @@ void SceneManager::applyPendingLoad() {
 }
 
 Object* SceneManager::instantiatePrefab(std::string_view name, std::string& err) {
-    std::string file = "prefabs/" + std::string(name) + ".json", text;
+    std::string file, text;
+    if (!prefabFile(name, file)) {
+        err = "'" + std::string(name) + "': a prefab name is a plain name, without '/' or '\\'";
+        return nullptr;
+    }
     if (!readTextFile(contentDir_ + "/" + file, text)) {
         err = file + ": unknown prefab";
         return nullptr;

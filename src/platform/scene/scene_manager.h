@@ -22,6 +22,8 @@ class BuildList {
   public:
     // Reads content/build.json; false with a message naming the file and the entry on bad data.
     bool load(const std::string& contentDir, std::string& err);
+    // The same from the file's text; `label` names it in messages.
+    bool parse(const std::string& text, const std::string& label, std::string& err);
     const SceneEntry* byName(std::string_view nameOrAlias) const;
     const SceneEntry* byIndex(int index) const;
     const std::vector<SceneEntry>& scenes() const { return scenes_; }
@@ -74,5 +76,9 @@ class SceneManager {
 };
 
 bool readTextFile(const std::string& path, std::string& out);
+
+// "prefabs/NAME.json" for a plain prefab name; false for an empty name or one with a path separator or a
+// control character, which could reach a file outside the prefabs folder.
+bool prefabFile(std::string_view name, std::string& file);
 
 }  // namespace zv

@@ -20,6 +20,14 @@ struct Value {
     std::vector<Value> arr;
     std::vector<std::pair<std::string, Value>> map;
 
+    // Out of line: clang instantiates the members' destructors where the class is still incomplete.
+    Value();
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
+
     const Value* member(std::string_view key) const {
         for (auto& [k, v] : map)
             if (k == key) return &v;
@@ -48,7 +56,11 @@ class LoadContext {
     std::vector<Deferred> deferred;
 };
 
-// JSON text to a value; false with "label: not valid JSON (at line ...)" on bad text.
+// Content is a dozen levels deep; far deeper would exhaust the stack of everything that walks the tree.
+constexpr int kMaxJsonDepth = 128;
+
+// JSON text to a value; false with "label: not valid JSON (at line ...)" on bad text, a number beyond a
+// double, or arrays and objects nested deeper than kMaxJsonDepth.
 bool parseJson(const std::string& text, const std::string& label, Value& out, std::string& err);
 
 }  // namespace zv

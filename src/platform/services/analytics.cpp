@@ -1,6 +1,8 @@
 #include "platform/services/analytics.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/loop/time.h"
@@ -31,15 +33,20 @@ void Analytics::write(std::string_view kind, std::string_view name, int level, b
     if (!name.empty()) j["name"] = name;
     if (hasLevel) j["level"] = level;
     if (Engine::exists()) j["t"] = Time::time();
-    std::FILE* f = std::fopen(g_file.c_str(), "a");
-    if (!f) {
+    // The player's own events: owner-only, whatever the umask.
+    const int fd = ::open(g_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
         if (!g_failed) log("analytics: cannot append to " + g_file);
         g_failed = true;
         return;
     }
-    std::string s = j.dump() + "\n";
-    std::fwrite(s.data(), 1, s.size(), f);
-    std::fclose(f);
+    const std::string s = j.dump() + "\n";
+    for (size_t done = 0; done < s.size();) {
+        const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+        if (n <= 0) break;  // a full disk drops the event; the game goes on
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
 }
 
 void Analytics::levelStart(int level) {

@@ -74,10 +74,12 @@ SystemBackend* g_system = &g_logging;
 std::map<std::string, std::string, std::less<>> g_links;
 bool g_quit = false;
 bool g_awake = false;
+std::string g_clipboard;
 
 [[maybe_unused]] const bool g_resets = Statics::addReset("system.clock", [] { Clock::useSystem(); }) &&
                                        Statics::addReset("system.quit", [] { g_quit = false; }) &&
-                                       Statics::addReset("system.awake", [] { g_awake = false; });
+                                       Statics::addReset("system.awake", [] { g_awake = false; }) &&
+                                       Statics::addReset("system.clipboard", [] { g_clipboard.clear(); });
 }  // namespace
 
 std::string DateTime::isoDate() const {
@@ -216,6 +218,16 @@ void keepScreenAwake(bool on) {
 
 bool screenKeptAwake() {
     return g_awake;
+}
+
+bool setClipboardText(const std::string& text) {
+    g_clipboard = text;
+    log("system: clipboard " + text);
+    return g_system->setClipboardText(text);
+}
+
+const std::string& lastClipboardText() {
+    return g_clipboard;
 }
 
 }  // namespace zv

@@ -36,6 +36,8 @@ class SystemBackend {
     virtual ~SystemBackend() = default;
     virtual bool openUrl(const std::string& url) = 0;
     virtual void keepScreenAwake(bool on) = 0;
+    // The desktop's clipboard; a platform without one keeps nothing.
+    virtual bool setClipboardText(const std::string&) { return false; }
 };
 void setSystemBackend(SystemBackend* b);  // nullptr: the logging one
 
@@ -56,5 +58,11 @@ void clearQuitRequest();
 
 void keepScreenAwake(bool on);
 bool screenKeptAwake();
+
+// Puts text on the platform's clipboard (headless: logged and only remembered). Returns whether the
+// platform took it.
+bool setClipboardText(const std::string& text);
+// The text last given to setClipboardText in this process, whatever the platform did with it.
+const std::string& lastClipboardText();
 
 }  // namespace zv

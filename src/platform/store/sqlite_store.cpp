@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -7,6 +11,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -21,6 +27,7 @@
 
 #include "platform/services/log.h"
 #include "platform/services/notice.h"
+#include "platform/store/data_dir.h"
 #include "platform/store/store.h"
 
 namespace zv {
@@ -48,6 +55,10 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT "
     "ROWID";
 
+// Bytes a journal is cut back to when it restarts or is checkpointed; without a limit it keeps the largest
+// size it ever reached.
+constexpr const char* kJournalLimit = "PRAGMA journal_size_limit=1048576";
+
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -58,8 +69,10 @@ struct StmtFinalizer {
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
-// What reading a file found. Busy means another process holds it: the file is fine, leave it alone.
-enum class Verdict { Ok, Corrupt, Unreadable, Busy };
+// What reading a file found. Only a file that is not a database, or fails its check, is Corrupt and moved
+// aside; anything else (no space, no permission, an I/O error, a lock) says nothing about the bytes in it:
+// the file is left as it is and opened again later.
+enum class Verdict { Ok, Corrupt, Unavailable };
 
 struct Opened {
     Verdict verdict = Verdict::Ok;
@@ -71,18 +84,11 @@ struct Opened {
 
 Verdict classify(int rc) {
     switch (rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_INTERRUPT:
-            return Verdict::Busy;
-        case SQLITE_CANTOPEN:
-        case SQLITE_IOERR:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-            return Verdict::Unreadable;
-        default:
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
             return Verdict::Corrupt;
+        default:
+            return Verdict::Unavailable;
     }
 }
 
@@ -236,100 +242,193 @@ bool loadRows(Opened& o, const std::string& path) {
     return true;
 }
 
+// The first bytes of every database, NUL included.
+constexpr char kMagic[] = "SQLite format 3";
+
+// Looks at the path before SQLite does: SQLite takes a file shorter than a page for an empty database and
+// would quietly build a fresh store over it.
+Verdict inspect(const std::string& path, bool& missing, std::string& reason) {
+    missing = false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        missing = errno == ENOENT;
+        if (missing) return Verdict::Ok;
+        reason = std::strerror(errno);
+        return Verdict::Unavailable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file";
+        return Verdict::Corrupt;
+    }
+    if (st.st_size == 0) {
+        reason = "the file is empty";
+        return Verdict::Corrupt;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return Verdict::Unavailable;
+    }
+    char head[sizeof kMagic] = {};
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    const int err = errno;
+    ::close(fd);
+    if (n < 0) {
+        reason = std::strerror(err);
+        return Verdict::Unavailable;
+    }
+    if (n != static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof head) != 0) {
+        reason = "file is not a database";
+        return Verdict::Corrupt;
+    }
+    return Verdict::Ok;
+}
+
 // Reads only: a file found bad must reach its ".corrupt-<n>" copy with the bytes it had.
-Opened openAndRead(const std::string& path) {
+Opened openAndRead(const std::string& path, int busyMs) {
     Opened o;
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     o.db.reset(raw);
     if (rc != SQLITE_OK) {
         fail(o, rc);
         return o;
     }
     sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, 1000);  // ms; another instance closing its connection
+    sqlite3_busy_timeout(raw, busyMs);
     // Closing would fold a journal left beside the file into it: not before the file is known good.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (checkIntegrity(o) && checkSchema(o)) loadRows(o, path);
     return o;
 }
 
+void removeWithSidecars(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        ::unlink((path + suffix).c_str());
+}
+
+// A new file is built under a side name and renamed into place whole, so every file at the path has a
+// header: an empty or headerless one there was not written by this game. Owner-only from the start; its
+// journal and journal index are created with the file's mode.
+bool createFresh(const std::string& path, std::string& reason) {
+    const std::string tmp = path + ".new";
+    removeWithSidecars(tmp);  // a run killed while creating left it
+    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    ::fchmod(fd, 0600);  // the umask may have taken more
+    ::close(fd);
+    {
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(tmp.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        DbPtr db(raw);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(raw, kCreateTable, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            reason = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+            db.reset();
+            removeWithSidecars(tmp);
+            return false;
+        }
+    }  // the close copies the journal into the file and deletes it
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(tmp + "-wal", ec))) {
+        reason = "the new file could not be completed";
+        removeWithSidecars(tmp);
+        return false;
+    }
+    int rc = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) rc = ::rename(tmp.c_str(), path.c_str());
+    if (rc != 0) {
+        const int err = errno;
+        removeWithSidecars(tmp);
+        if (err == EEXIST) return true;  // another instance made it first: that one is used
+        reason = std::strerror(err);
+        return false;
+    }
+    return true;
+}
+
+// Sidecars travel with the file so the ".corrupt-<n>" copy opens with its own journal, and a fresh
+// database never picks up a stale one.
+bool moveAside(const std::string& path, std::string& dest, std::string& error) {
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        dest = path + ".corrupt-" + std::to_string(n);
+        if (!fs::exists(fs::symlink_status(dest, ec)) && !fs::exists(fs::symlink_status(dest + "-wal", ec)))
+            break;
+    }
+    fs::rename(path, dest, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string side = path + suffix;
+        if (fs::exists(fs::symlink_status(side, ec))) fs::rename(side, dest + suffix, ec);
+    }
+    return true;
+}
+
+constexpr const char* kCannotSave =
+    "Progress cannot be saved right now. The game keeps it and saves it as soon as it can.";
+
 class SqliteStore final : public Store {
   public:
-    SqliteStore(std::string path, Table table) : path_(std::move(path)), table_(std::move(table)) {
-        dirty_.reserve(table_.size() + 16);
-    }
+    explicit SqliteStore(std::string path) : path_(std::move(path)) { dirty_.reserve(16); }
 
     ~SqliteStore() override {
-        stopCheckpointer();
+        closing_ = true;
+        retryIn_ = 0;  // a store that cannot write gets one last try
         commitFrame();
-        stmts_ = {};
-        db_.reset();  // the close checkpoints what is left
+        if (!dirty_.empty() || wipePending_)
+            log("store: the last writes of this session could not be saved to " + path_);
+        detach(true);
     }
 
-    // Turns the read connection into the writing one; on failure the store keeps what it loaded in memory.
-    bool attach(DbPtr db, bool hasTable, std::string& reason) {
-        sqlite3* d = db.get();
-        auto exec = [&](const char* sql) {
-            char* err = nullptr;
-            const int rc = sqlite3_exec(d, sql, nullptr, nullptr, &err);
-            if (rc != SQLITE_OK) reason = err ? err : sqlite3_errstr(rc);
-            sqlite3_free(err);
-            return rc == SQLITE_OK;
-        };
-        if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL")) return false;
-        if (!hasTable && !exec(kCreateTable)) return false;
-        // IMMEDIATE takes the write lock up front, so a commit never fails halfway on a stale snapshot.
-        const char* const sql[kStmtCount] = {"BEGIN IMMEDIATE",
-                                             "COMMIT",
-                                             "ROLLBACK",
-                                             "INSERT OR REPLACE INTO kv(key, kind, value) VALUES(?1, ?2, ?3)",
-                                             "DELETE FROM kv WHERE key = ?1",
-                                             "DELETE FROM kv"};
-        for (int k = 0; k < kStmtCount; ++k) {
-            int rc = 0;
-            stmts_[k] = prepare(d, sql[k], rc);
-            if (rc != SQLITE_OK) {
-                reason = sqlite3_errmsg(d);
-                stmts_ = {};
-                return false;
+    // Opens the file and makes it the one this store writes. On failure the store goes on in memory and
+    // tries again kStoreRetryFrames commits later; a file that reads but cannot be written still lends
+    // its keys meanwhile.
+    bool connect(bool atStart) {
+        std::string reason;
+        const std::string parent = fs::path(path_).parent_path().string();
+        if (!parent.empty() && !makeDataDir(parent, reason))
+            return unavailable("cannot create the directory for " + path_ + " (" + reason + ")");
+        bool missing = false;
+        Verdict verdict = inspect(path_, missing, reason);
+        Opened o;
+        if (verdict == Verdict::Ok) {
+            if (missing && !createFresh(path_, reason))
+                return unavailable("cannot create " + path_ + " (" + reason + ")");
+            o = openAndRead(path_, atStart ? 1000 : 0);  // ms; at start, another instance may be closing
+            verdict = o.verdict;
+            reason = o.reason;
+        }
+        if (verdict != Verdict::Ok) o.db.reset();  // closed before the file moves
+        if (verdict == Verdict::Unavailable)
+            return unavailable("cannot open " + path_ + " (" + reason + "), left untouched");
+        if (verdict == Verdict::Corrupt) {
+            std::string dest, error;
+            if (!moveAside(path_, dest, error))
+                return unavailable(path_ + " is corrupt (" + reason + "); could not move it aside (" + error +
+                                   "), left untouched");
+            log("store: " + path_ + " is corrupt (" + reason + "); moved aside to " + dest +
+                ", starting fresh");
+            notify("Saved progress could not be read; it was set aside and the game starts fresh.");
+            if (!createFresh(path_, reason))
+                return unavailable("cannot create " + path_ + " (" + reason + ")");
+            o = openAndRead(path_, 0);
+            if (o.verdict != Verdict::Ok) {
+                o.db.reset();
+                return unavailable("cannot open " + path_ + " (" + o.reason + ")");
             }
         }
-        sqlite3_db_config(d, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);  // leave one file behind on exit
-        sqlite3_busy_timeout(d, 0);  // a locked file fails this frame's commit and retries the next: no stall
-        // Checkpoints copy the journal into the file with an fsync (8-12 ms): never inside a frame's commit.
-        exec("PRAGMA wal_autocheckpoint=0");
-        db_ = std::move(db);
-        checkpointer_ = std::thread([this] { checkpointLoop(); });
+        merge(std::move(o.table));
+        if (!attach(std::move(o.db), o.hasTable, reason))
+            return unavailable("cannot write " + path_ + " (" + reason + ")");
         return true;
-    }
-
-    void checkpointLoop() {
-        sqlite3* raw = nullptr;
-        if (sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close(raw);
-            return;  // the frame loop's connection still works; the close at exit checkpoints
-        }
-        DbPtr db(raw);
-        sqlite3_busy_timeout(raw, 50);
-        std::unique_lock<std::mutex> lock(ckptMutex_);
-        while (!ckptStop_) {
-            ckptCv_.wait_for(lock, std::chrono::seconds(2), [this] { return ckptStop_; });
-            if (ckptStop_) break;
-            lock.unlock();
-            sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            lock.lock();
-        }
-    }
-
-    void stopCheckpointer() {
-        if (!checkpointer_.joinable()) return;
-        {
-            std::lock_guard<std::mutex> l(ckptMutex_);
-            ckptStop_ = true;
-        }
-        ckptCv_.notify_all();
-        checkpointer_.join();
     }
 
     bool hasKey(std::string_view key) const override {
@@ -357,7 +456,13 @@ class SqliteStore final : public Store {
 
     void deleteKey(std::string_view key) override {
         auto it = table_.find(key);
-        if (it == table_.end() || !it->second.present) return;
+        if (it == table_.end()) {
+            if (loaded_) return;
+            // The file could not be read yet and may hold the key: the delete must reach it later.
+            it = table_.emplace(std::string(key), Entry{}).first;
+        } else if (!it->second.present) {
+            return;
+        }
         it->second.present = false;
         it->second.s = std::string();
         markDirty(it);
@@ -374,11 +479,30 @@ class SqliteStore final : public Store {
             if (e.present) fn({k, static_cast<StoreEntry::Kind>(e.kind), e.i, e.f, e.s});
     }
 
-    void save() override { commitFrame(); }
+    void save() override {
+        retryIn_ = 0;  // asked for now: an outage is tried at once
+        commitFrame();
+    }
 
     void commitFrame() override {
-        if (dirty_.empty() && !wipePending_) return;
-        if (db_ && !writePending()) return;
+        if (db_ && dirty_.empty() && !wipePending_) return;
+        if (retryIn_ > 0) {
+            --retryIn_;
+            return;
+        }
+        if (!db_ && !connect(false)) return;
+        if (!dirty_.empty() || wipePending_) {
+            std::string why;
+            if (!writePending(why)) {
+                unavailable("could not save to " + path_ + " (" + why + ")");
+                // A connection that failed may never write again (one that found its journal index
+                // unwritable stays read-only): the retry opens the file anew and merges.
+                detach(false);
+                return;
+            }
+        }
+        if (told_) log("store: saving to " + path_ + " works again");
+        told_ = false;
         for (Table::iterator it : dirty_) {
             if (it->second.present)
                 it->second.dirty = false;
@@ -387,28 +511,139 @@ class SqliteStore final : public Store {
         }
         dirty_.clear();
         wipePending_ = false;
+        if (!closing_ && !checkpointer_.joinable()) checkpointer_ = std::thread([this] { checkpointLoop(); });
     }
 
   private:
     enum { kBegin, kCommit, kRollback, kUpsert, kErase, kWipe, kStmtCount };
 
-    // One transaction for everything since the last commit; on failure all of it stays pending for the next.
-    bool writePending() {
+    // Said once per outage: one log line and one notice, however many retries fail.
+    bool unavailable(const std::string& what) {
+        if (!told_) {
+            log("store: " + what + "; progress is kept in memory and saved once the file can be written");
+            notify(kCannotSave);
+            told_ = true;
+        }
+        retryIn_ = kStoreRetryFrames;
+        return false;
+    }
+
+    // The file's keys, then what was written in memory since the last commit on top: a deleteAll wipes
+    // the file's keys, a set or delete of a key wins over the file's value.
+    void merge(Table file) {
+        if (wipePending_) file.clear();
+        for (Table::iterator it : dirty_) {
+            Entry& mine = it->second;
+            if (mine.present) {
+                file.insert_or_assign(it->first, std::move(mine));
+            } else if (auto f = file.find(it->first); f != file.end()) {
+                f->second = std::move(mine);
+            }
+        }
+        table_ = std::move(file);
+        loaded_ = true;
+        dirty_.clear();
+        dirty_.reserve(table_.size() + 16);
+        for (auto it = table_.begin(); it != table_.end(); ++it)
+            if (it->second.dirty) dirty_.push_back(it);
+    }
+
+    // Turns the read connection into the writing one.
+    bool attach(DbPtr db, bool hasTable, std::string& reason) {
+        sqlite3* d = db.get();
+        auto exec = [&](const char* sql) {
+            char* err = nullptr;
+            const int rc = sqlite3_exec(d, sql, nullptr, nullptr, &err);
+            if (rc != SQLITE_OK) reason = err ? err : sqlite3_errstr(rc);
+            sqlite3_free(err);
+            return rc == SQLITE_OK;
+        };
+        if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") || !exec(kJournalLimit))
+            return false;
+        if (!hasTable && !exec(kCreateTable)) return false;
+        // IMMEDIATE takes the write lock up front, so a commit never fails halfway on a stale snapshot.
+        const char* const sql[kStmtCount] = {"BEGIN IMMEDIATE",
+                                             "COMMIT",
+                                             "ROLLBACK",
+                                             "INSERT OR REPLACE INTO kv(key, kind, value) VALUES(?1, ?2, ?3)",
+                                             "DELETE FROM kv WHERE key = ?1",
+                                             "DELETE FROM kv"};
+        for (int k = 0; k < kStmtCount; ++k) {
+            int rc = 0;
+            stmts_[k] = prepare(d, sql[k], rc);
+            if (rc != SQLITE_OK) {
+                reason = sqlite3_errmsg(d);
+                stmts_ = {};
+                return false;
+            }
+        }
+        // A connection that reads but can never write (its journal index could not be made writable)
+        // shows here, not at the first commit. Still under the read's busy timeout.
+        if (step(stmts_[kBegin].get()) != SQLITE_DONE) {
+            reason = sqlite3_errmsg(d);
+            stmts_ = {};
+            return false;
+        }
+        step(stmts_[kRollback].get());
+        sqlite3_busy_timeout(d, 0);  // a locked file fails this frame's commit and retries later: no stall
+        sqlite3_db_config(d, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);  // leave one file behind on exit
+        // Checkpoints copy the journal into the file with an fsync (8-12 ms): never inside a frame's commit.
+        exec("PRAGMA wal_autocheckpoint=0");
+        // Runs killed before their first background checkpoint leave their journal behind, and the next
+        // run appends to it: fold it in and cut it to nothing while nobody else writes.
+        sqlite3_wal_checkpoint_v2(d, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        db_ = std::move(db);
+        return true;
+    }
+
+    void detach(bool clean) {
+        stopCheckpointer();
+        if (clean && db_)
+            sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        stmts_ = {};
+        db_.reset();
+    }
+
+    void checkpointLoop() {
+        sqlite3* raw = nullptr;
+        if (sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(raw);
+            return;  // the frame loop's connection still works; the close at exit checkpoints
+        }
+        DbPtr db(raw);
+        sqlite3_busy_timeout(raw, 50);
+        sqlite3_exec(raw, kJournalLimit, nullptr, nullptr, nullptr);
+        std::unique_lock<std::mutex> lock(ckptMutex_);
+        while (!ckptStop_) {
+            ckptCv_.wait_for(lock, std::chrono::seconds(2), [this] { return ckptStop_; });
+            if (ckptStop_) break;
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    void stopCheckpointer() {
+        if (!checkpointer_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> l(ckptMutex_);
+            ckptStop_ = true;
+        }
+        ckptCv_.notify_all();
+        checkpointer_.join();
+        ckptStop_ = false;
+    }
+
+    // One transaction for everything since the last commit; on failure all of it stays pending.
+    bool writePending(std::string& why) {
         int rc = step(stmts_[kBegin].get());
         if (rc == SQLITE_DONE && wipePending_) rc = step(stmts_[kWipe].get());
         for (size_t k = 0; k < dirty_.size() && rc == SQLITE_DONE; ++k)
             rc = writeRow(*dirty_[k]);
         if (rc == SQLITE_DONE) rc = step(stmts_[kCommit].get());
-        if (rc == SQLITE_DONE) {
-            if (failing_) log("store: saving to " + path_ + " works again");
-            failing_ = false;
-            return true;
-        }
-        std::string why;
-        if (!failing_) why = sqlite3_errmsg(db_.get());  // before the rollback replaces it
+        if (rc == SQLITE_DONE) return true;
+        why = sqlite3_errmsg(db_.get());  // before the rollback replaces it
         if (!sqlite3_get_autocommit(db_.get())) step(stmts_[kRollback].get());
-        if (!failing_) log("store: could not save to " + path_ + " (" + why + "); will retry every frame");
-        failing_ = true;
         return false;
     }
 
@@ -477,7 +712,10 @@ class SqliteStore final : public Store {
     Table table_;
     std::vector<Table::iterator> dirty_;
     bool wipePending_ = false;
-    bool failing_ = false;  // a commit failed: logged once until one succeeds
+    bool loaded_ = false;  // the file's keys are in the table (false: it could not be read yet)
+    bool told_ = false;  // this outage was logged and shown: quiet until a commit succeeds
+    int retryIn_ = 0;  // commits to skip before the next try, while the file cannot be written
+    bool closing_ = false;
     // Destroyed in reverse: the statements go before their connection.
     DbPtr db_;
     std::array<StmtPtr, kStmtCount> stmts_;
@@ -487,89 +725,12 @@ class SqliteStore final : public Store {
     bool ckptStop_ = false;
 };
 
-constexpr const char* kNotKept =
-    "Saved progress cannot be written: this session's progress will not be kept.";
-
-std::string memoryOnly() {
-    return "; progress this session is kept in memory only";
-}
-
-// Sidecars travel with the file so the ".corrupt-<n>" copy opens with its own journal, and a fresh
-// database never picks up a stale one.
-bool moveAside(const std::string& path, std::string& dest, std::string& error) {
-    std::error_code ec;
-    for (int n = 1;; ++n) {
-        dest = path + ".corrupt-" + std::to_string(n);
-        if (!fs::exists(fs::symlink_status(dest, ec)) && !fs::exists(fs::symlink_status(dest + "-wal", ec)))
-            break;
-    }
-    fs::rename(path, dest, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
-    }
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const std::string side = path + suffix;
-        if (fs::exists(fs::symlink_status(side, ec))) fs::rename(side, dest + suffix, ec);
-    }
-    return true;
-}
-
-std::unique_ptr<Store> finish(const std::string& path, Opened o) {
-    auto store = std::make_unique<SqliteStore>(path, std::move(o.table));
-    std::string reason;
-    if (!store->attach(std::move(o.db), o.hasTable, reason)) {
-        log("store: cannot write " + path + " (" + reason + ")" + memoryOnly());
-        notify(kNotKept);
-    }
-    return store;
-}
-
 }  // namespace
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path) {
-    std::error_code ec;
-    const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
-    if (ec) {
-        log("store: cannot create the directory " + parent.string() + " for " + path + " (" + ec.message() +
-            ")" + memoryOnly());
-        notify(kNotKept);
-        return makeMemoryStore();
-    }
-
-    Opened o = openAndRead(path);
-    if (o.verdict == Verdict::Ok) return finish(path, std::move(o));
-    o.db.reset();  // closed before the file moves
-
-    if (o.verdict == Verdict::Busy) {
-        log("store: " + path + " is in use (" + o.reason + "); left untouched" + memoryOnly());
-        notify(kNotKept);
-        return makeMemoryStore();
-    }
-    const char* what = o.verdict == Verdict::Corrupt ? " is corrupt (" : " is unreadable (";
-    if (!fs::exists(fs::symlink_status(path, ec))) {
-        log("store: cannot create " + path + " (" + o.reason + ")" + memoryOnly());
-        notify(kNotKept);
-        return makeMemoryStore();
-    }
-    std::string dest, error;
-    if (!moveAside(path, dest, error)) {
-        log("store: " + path + what + o.reason + "); could not move it aside (" + error +
-            "), left untouched" + memoryOnly());
-        notify(kNotKept);
-        return makeMemoryStore();
-    }
-    log("store: " + path + what + o.reason + "); moved aside to " + dest + ", starting fresh");
-    notify("Saved progress could not be read; it was set aside and the game starts fresh.");
-
-    Opened fresh = openAndRead(path);
-    if (fresh.verdict != Verdict::Ok) {
-        log("store: cannot create " + path + " (" + fresh.reason + ")" + memoryOnly());
-        notify(kNotKept);
-        return makeMemoryStore();
-    }
-    return finish(path, std::move(fresh));
+    auto store = std::make_unique<SqliteStore>(path);
+    store->connect(true);
+    return store;
 }
 
 }  // namespace zv

@@ -39,11 +39,17 @@ class Store {
     virtual void commitFrame() { save(); }
 };
 
-// Memory only: for tests, and the fallback when no file can be opened at all.
+// Memory only: for tests.
 std::unique_ptr<Store> makeMemoryStore();
 
-// SQLite file at `path` (created when missing). A corrupt or unreadable file is moved aside to
-// `path + ".corrupt-<n>"`, one log line says so, and the store starts empty.
+// Commits a store skips between tries while its file cannot be opened or written (about 3 s at 60 frames/s).
+constexpr int kStoreRetryFrames = 180;
+
+// SQLite file at `path` (created owner-only when missing). A file that is not a database or fails its
+// check is moved aside to `path + ".corrupt-<n>"`, one log line says so, and the store starts empty.
+// Any other failure (no space, no permission, an I/O error) leaves the file as it is: the store plays
+// from memory, says so once, tries again every kStoreRetryFrames commits, and then saves what was
+// written meanwhile over the file's keys. Never null.
 std::unique_ptr<Store> openSqliteStore(const std::string& path);
 
 }  // namespace zv

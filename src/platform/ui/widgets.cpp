@@ -1,6 +1,7 @@
 #include "platform/ui/widgets.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -11,34 +12,90 @@
 
 namespace zv {
 
-void Binding::invoke() const {
-    Object* o = target.get();
-    if (!o || !handler) return;
+namespace {
+Component* bindingTarget(const Binding& b) {
+    Object* o = b.target.get();
+    if (!o || !b.handler) return nullptr;
     for (auto& c : o->components())
-        if (c->type() == type && !c->destroyed()) {
-            handler->call(*c, arg);
-            return;
-        }
+        if (c->type() == b.type && !c->destroyed()) return c.get();
+    return nullptr;
+}
+}  // namespace
+
+Binding Binding::to(Component& c, std::string_view method) {
+    Binding b;
+    b.type = c.type();
+    b.handler = b.type ? b.type->handler(method) : nullptr;
+    assert(b.handler && "the component's type registers no handler of that name");
+    b.target = &c.object();
+    b.component = b.type ? b.type->name : std::string();
+    b.method = std::string(method);
+    return b;
 }
 
+namespace {
+// The record a record handler's binding names, or null when its owner is gone.
+const void* bindingRecord(const Binding& b) {
+    Object* o = b.argSource.get();
+    if (!o || !b.argField) return nullptr;
+    for (auto& c : o->components())
+        if (c->type() == b.argType && !c->destroyed()) return b.argField->address(*c);
+    return nullptr;
+}
+}  // namespace
+
+void Binding::invoke() const {
+    Component* c = bindingTarget(*this);
+    if (!c) return;
+    if (handler->callRecord) {
+        if (const void* r = bindingRecord(*this)) handler->callRecord(*c, r);
+        return;
+    }
+    handler->call(*c, arg);
+}
+
+void Binding::invoke(float value) const {
+    Component* c = bindingTarget(*this);
+    if (!c) return;
+    if (handler->callRecord)
+        invoke();
+    else if (handler->takesFloat)
+        handler->callValue(*c, value);
+    else
+        handler->call(*c, arg);
+}
+
+// By index: a handler may load a scene or append to the list.
 void invokeAll(const std::vector<Binding>& list) {
-    // Copy: a handler may load a scene or change the list.
     for (size_t i = 0; i < list.size(); ++i)
         list[i].invoke();
+}
+
+void invokeAll(const std::vector<Binding>& list, float value) {
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i].invoke(value);
 }
 
 template <>
 struct FieldCodec<Binding> {
     // "@Target/Path Component.method" or "@Target/Path Component.method 3", or the long form
-    // {"target": "@Target/Path", "component": "Component", "method": "method", "arg": 3}.
+    // {"target": "@Target/Path", "component": "Component", "method": "method", "arg": 3}. A handler taking
+    // a record names the field that supplies it: "@Box DialogueManager.StartDialogue @Owner Trigger.dialogue"
+    // (long form: "with": "@Owner Trigger.dialogue").
     static bool read(const Value& v, Binding& out, LoadContext& ctx, std::string& err) {
         Value target;
-        std::string component, method;
+        std::string component, method, with;
         if (v.kind == Value::String) {
-            if (!splitLine(v.str, target, component, method, out.arg, err)) return false;
+            auto at = v.str.find(" @");
+            std::string line = v.str;
+            if (at != std::string::npos) {
+                with = v.str.substr(at + 1);
+                line = v.str.substr(0, at);
+            }
+            if (!splitLine(line, target, component, method, out.arg, err)) return false;
         } else if (v.kind == Value::Map) {
             for (auto& [k, _] : v.map)
-                if (k != "target" && k != "component" && k != "method" && k != "arg") {
+                if (k != "target" && k != "component" && k != "method" && k != "arg" && k != "with") {
                     err = "unknown key '" + k + "' in a binding";
                     return false;
                 }
@@ -54,6 +111,13 @@ struct FieldCodec<Binding> {
             method = m->str;
             if (const Value* a = v.member("arg"))
                 if (!FieldCodec<int>::read(*a, out.arg, ctx, err)) return false;
+            if (const Value* w = v.member("with")) {
+                if (w->kind != Value::String) {
+                    err = "a binding's \"with\" is \"@Owner Component.field\"";
+                    return false;
+                }
+                with = w->str;
+            }
         } else {
             err = "expected a binding \"@Target Component.method\"";
             return false;
@@ -70,6 +134,11 @@ struct FieldCodec<Binding> {
         }
         out.component = component;
         out.method = method;
+        if (out.handler->recordType && with.empty()) {
+            err = "handler '" + method + "' takes a record: name its field (\"@Owner Component.field\")";
+            return false;
+        }
+        if (!with.empty() && !readArgSource(with, out, ctx, err)) return false;
         std::string path;
         if (!readRefPath(target, path, err)) return false;
         Binding* slot = &out;
@@ -109,7 +178,44 @@ struct FieldCodec<Binding> {
         method = cm.substr(dot + 1);
         return true;
     }
-    static void remap(Binding& b, const RemapFn& fn) { b.target.setHandle(fn(b.target.handle(), true)); }
+    static bool readArgSource(const std::string& with, Binding& out, LoadContext& ctx, std::string& err) {
+        Value target;
+        std::string component, field;
+        int unused = 0;
+        if (!splitLine(with, target, component, field, unused, err)) return false;
+        if (!out.handler->recordType) {
+            err = "handler '" + out.method + "' takes no record";
+            return false;
+        }
+        out.argType = Registry::instance().byName(component);
+        out.argField = out.argType ? out.argType->field(field) : nullptr;
+        if (!out.argField) {
+            err = "the record's owner '" + component + "." + field + "' is not a registered field";
+            return false;
+        }
+        if (*out.argField->valueType != *out.handler->recordType) {
+            err = "field '" + component + "." + field + "' is not of the type handler '" + out.method +
+                  "' takes";
+            return false;
+        }
+        std::string path;
+        if (!readRefPath(target, path, err)) return false;
+        Binding* slot = &out;
+        ctx.deferRef(path, [slot](Object* o, std::string& e) {
+            for (auto& comp : o->components())
+                if (comp->type() == slot->argType) {
+                    slot->argSource = o;
+                    return true;
+                }
+            e = "the record's owner has no component of its type";
+            return false;
+        });
+        return true;
+    }
+    static void remap(Binding& b, const RemapFn& fn) {
+        b.target.setHandle(fn(b.target.handle(), true));
+        b.argSource.setHandle(fn(b.argSource.handle(), true));
+    }
 };
 
 void Button::press() {
@@ -156,13 +262,15 @@ void Slider::setValue(float v) {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     v = clamp(v, lo, hi);
     if (wholeNumbers) v = clamp(round(v), std::ceil(lo), std::floor(hi));
+    assigned_ = true;
     if (v == value_) return;
     value_ = v;
     ++changes_;
-    invokeAll(onValueChanged);
+    invokeAll(onValueChanged, v);
 }
 
 void Slider::awake() {
+    if (assigned_) return;
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     float v = clamp(initialValue, lo, hi);
     value_ = wholeNumbers ? clamp(round(v), std::ceil(lo), std::floor(hi)) : v;

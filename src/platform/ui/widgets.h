@@ -8,8 +8,11 @@
 namespace zv {
 
 struct Handler;
+struct FieldInfo;
 
-// A handler bound in scene data: target object, component type, method, optional int argument.
+// A handler bound in scene data: target object, component type, method, optional int argument. A handler
+// taking a record gets it from a field of a component named in the binding (`argSource`), read when the
+// binding runs, so a button starts a dialogue that another component owns and may have edited.
 struct Binding {
     Ref<Object> target;
     std::string component;
@@ -17,10 +20,18 @@ struct Binding {
     int arg = 0;
     const Handler* handler = nullptr;
     const ComponentType* type = nullptr;
+    Ref<Object> argSource;
+    const ComponentType* argType = nullptr;
+    const FieldInfo* argField = nullptr;
 
+    // A binding made in code, to a handler `c`'s type registers (asserts that it does).
+    static Binding to(Component& c, std::string_view method);
     void invoke() const;
+    // From a slider: a handler taking a float receives `value`, the others run as invoke() runs them.
+    void invoke(float value) const;
 };
 void invokeAll(const std::vector<Binding>& list);
+void invokeAll(const std::vector<Binding>& list, float value);
 
 class Button : public Component {
   public:
@@ -63,7 +74,8 @@ class Image : public Component {
     void awake() override { fillAmount = clamp01(fillAmount); }
 };
 
-// A value in a range, dragged along its rect; listeners run on every change of the value.
+// A value in a range, dragged along its rect; listeners run on every change of the value, and those
+// whose handler takes a float receive the new value.
 class Slider : public Component {
   public:
     float minValue = 0, maxValue = 1;
@@ -85,6 +97,7 @@ class Slider : public Component {
   private:
     float value_ = 0;
     int changes_ = 0;
+    bool assigned_ = false;  // set from code before it woke (a hidden panel's slider): wake keeps it
 };
 
 // A panel's "in" and "out" motions: it slides from an offset and fades with its children, then an

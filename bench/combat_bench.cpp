@@ -1,0 +1,88 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "app/game_app.h"
+#include "combat/My_Shooting.h"
+#include "combat/My_Shooting_bullet.h"
+#include "platform/input/input.h"
+#include "platform/object/object.h"
+#include "platform/object/statics.h"
+#include "platform/store/prefs.h"
+#include "traffic/autopilot.h"
+
+namespace {
+
+// The autopilot with both fire buttons held for the whole run.
+class Gunner : public zv::test::Autopilot {
+  public:
+    void sample(zv::InputState& s, double t) override {
+        Autopilot::sample(s, t);
+        s.held[static_cast<int>(zv::Control::Fire)] = true;
+        s.held[static_cast<int>(zv::Control::Rocket)] = true;
+    }
+};
+
+// One headless frame of Stage_1 in a fight: 25 traffic cars, the chase car, the enemy, the machine guns
+// firing a volley every cool-down and a rocket every reload, with the first-run tuning of vehicle
+// `range(0)` (-1: the weapon keys stored as 0, as when nothing seeds them: a volley every step).
+void BM_CombatStageFrame(benchmark::State& state) {
+    auto dir = std::filesystem::temp_directory_path() / "zv-bench-combat";
+    std::filesystem::remove_all(dir);
+    zv::Statics::resetAll();
+    zv::Input::state() = zv::InputState{};  // a button held by the last run would never be pressed again
+    zv::AppOptions o;
+    o.headless = true;
+    o.scene = "Stage_1";
+    o.dataDir = dir.string();
+    const int vehicle = static_cast<int>(state.range(0));
+    o.prefs = {{"selectedMode", zv::KeyType::Int, 2},
+               {"selectedLevel", zv::KeyType::Int, 1},
+               {"SelectedPlayerCarIndex", zv::KeyType::Int, std::max(vehicle, 0)}};
+    if (vehicle < 0) {
+        o.prefs.push_back({"ReloadOf0", zv::KeyType::Int, 0});
+        o.prefs.push_back({"FireRateOf0", zv::KeyType::Float, 0});
+        o.prefs.push_back({"DamageOf0", zv::KeyType::Int, 0});
+    }
+    {
+        zv::GameApp app;
+        std::string err;
+        if (!app.boot(o, err)) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+        Gunner pilot;
+        app.setInputSource(&pilot);
+        for (int i = 0; i < 600; ++i)
+            app.frame(1.0 / 60.0);  // pools filled past the first reloads
+        auto* guns = zv::findObjectOfType<My_Shooting_bullet>();
+        auto* launcher = zv::findObjectOfType<My_Shooting>();
+        std::vector<double> us;
+        us.reserve(1 << 16);
+        long live = 0;
+        const auto before = zv::bench::allocations();
+        for (auto _ : state) {
+            auto t0 = std::chrono::steady_clock::now();
+            app.frame(1.0 / 60.0);
+            us.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            live += guns ? guns->bullets.live() : 0;
+        }
+        const double frames = static_cast<double>(state.iterations());
+        state.counters["allocs_per_frame"] = static_cast<double>(zv::bench::allocations() - before) / frames;
+        std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
+        state.counters["median_us"] = us[us.size() / 2];
+        state.counters["live_rounds"] = static_cast<double>(live) / frames;
+        state.counters["rockets_out"] = launcher ? launcher->rockets.live() : 0;
+        state.counters["objects"] = static_cast<double>(app.engine().objects().size());
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_CombatStageFrame)->Arg(0)->Arg(-1)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "presentation/RoationFix.h"
+
+#include "platform/scene/registry.h"
+
+ZV_COMPONENT(RoationFix) {}

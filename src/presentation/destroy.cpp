@@ -1,0 +1,5 @@
+#include "presentation/destroy.h"
+
+#include "platform/scene/registry.h"
+
+ZV_COMPONENT(destroy) {}

@@ -1,0 +1,5 @@
+#include "presentation/extra.h"
+
+#include "platform/scene/registry.h"
+
+ZV_COMPONENT(extra) {}

@@ -1,0 +1,5 @@
+#include "presentation/fainRoutation.h"
+
+#include "platform/scene/registry.h"
+
+ZV_COMPONENT(fainRoutation) {}

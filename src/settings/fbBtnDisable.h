@@ -1,0 +1,8 @@
+#pragma once
+// Greys out the social button on this object once its page's reward was taken ("fbDone" is 1).
+#include "platform/object/object.h"
+
+class fbBtnDisable : public zv::Component {
+  public:
+    void update() override;
+};

@@ -11,6 +11,8 @@
 #include "common/fixture.h"
 #include "platform/render/model.h"
 #include "platform/render/visuals.h"
+#include "traffic/TrafficCar.h"
+#include "traffic/TrafficPooling.h"
 
 using namespace zv;
 
@@ -222,7 +224,8 @@ TEST_F(HeadlessModels, TheStageReadsItsModelsButBuildsNoMeshes) {
     for (const auto& m : loadedModels())
         names.insert(m->name);
     for (const char* n : {"truck_hauler", "truck_box", "truck_tipper", "truck_tanker", "wheel_truck",
-                          "car_saloon", "car_van", "coin", "guard_rail", "lamp_post", "tree_round"})
+                          "car_saloon", "car_hatchback", "car_van", "car_pickup", "car_lorry", "car_bus",
+                          "car_police", "car_enemy", "coin", "guard_rail", "lamp_post", "tree_round"})
         EXPECT_TRUE(names.count(n)) << n << " is named by the stage and read with it";
     EXPECT_EQ(modelMeshesBuilt(), built) << "no renderer, no triangles";
 }
@@ -234,13 +237,18 @@ TEST_F(HeadlessModels, TrafficCopiesPickTheirLooksTheSameInEveryLaunch) {
         TearDown();
         SetUp();
         loadGameScene("Stage_1");
+        frames(1);
         std::vector<std::pair<std::string, Color>> looks;
-        for (int i = 0; i < 18; ++i) {
-            Object* body = findByPath("Traffic" + std::to_string(i) + "/Body");
-            EXPECT_NE(body, nullptr);
+        TrafficPooling* pool = TrafficPooling::Instance();
+        EXPECT_NE(pool, nullptr);
+        if (!pool) return looks;
+        for (auto& car : pool->_trafficCars) {
+            Object* body = car->transform().find("Body") ? &car->transform().find("Body")->object() : nullptr;
+            EXPECT_NE(body, nullptr) << car->object().name();
             if (!body) break;
-            auto* mr = body->getComponent<MeshRenderer>();
-            looks.emplace_back(mr->shownModel().name, mr->shownColor());
+            auto* mr = body->getComponentInChildren<MeshRenderer>(true);  // pooled cars wait inactive
+            EXPECT_NE(mr, nullptr) << car->object().name();
+            if (mr) looks.emplace_back(mr->shownModel().name, mr->shownColor());
         }
         return looks;
     };
@@ -249,7 +257,7 @@ TEST_F(HeadlessModels, TrafficCopiesPickTheirLooksTheSameInEveryLaunch) {
     std::set<float> reds;
     for (auto& [m, c] : first)
         models.insert(m), reds.insert(c.r);
-    EXPECT_GE(models.size(), 3u);
-    EXPECT_GE(reds.size(), 4u);
+    EXPECT_GE(models.size(), 6u) << "saloons, pick-ups, hatchbacks, vans, lorries, buses";
+    EXPECT_GE(reds.size(), 6u);
     EXPECT_EQ(pick(), first);
 }

@@ -57,7 +57,9 @@ struct Stage {
     }
 };
 
-void renderSteadyFrames(benchmark::State& state, std::vector<zv::PrefValue> prefs) {
+enum class Part { Both, Scene, Ui };
+
+void renderSteadyFrames(benchmark::State& state, std::vector<zv::PrefValue> prefs, Part part = Part::Both) {
     Stage s;
     if (!s.open(std::move(prefs))) {
         state.SkipWithError(s.err.c_str());
@@ -73,7 +75,8 @@ void renderSteadyFrames(benchmark::State& state, std::vector<zv::PrefValue> pref
     const auto before = zv::bench::allocations();
     const double cpu0 = processCpuMs();
     for (auto _ : state) {
-        s.desktop.render();
+        if (part != Part::Ui) s.desktop.renderScene();
+        if (part != Part::Scene) s.desktop.renderUi();
         glFinish();  // the software rasteriser's work counts too
     }
     const double n = static_cast<double>(state.iterations());
@@ -94,6 +97,16 @@ void BM_RenderDrivingScene1280x720(benchmark::State& state) {
     renderSteadyFrames(state, {});
 }
 BENCHMARK(BM_RenderDrivingScene1280x720)->Unit(benchmark::kMillisecond);
+
+// The two halves of that frame: the 3D scene alone, and the canvases alone over a cleared screen.
+void BM_RenderDrivingScene1280x720SceneOnly(benchmark::State& state) {
+    renderSteadyFrames(state, {}, Part::Scene);
+}
+BENCHMARK(BM_RenderDrivingScene1280x720SceneOnly)->Unit(benchmark::kMillisecond);
+void BM_RenderDrivingScene1280x720UiOnly(benchmark::State& state) {
+    renderSteadyFrames(state, {}, Part::Ui);
+}
+BENCHMARK(BM_RenderDrivingScene1280x720UiOnly)->Unit(benchmark::kMillisecond);
 
 // At a saved quality: 0 low (no shadows, shorter draw distance), 2 high (the shadow map).
 void BM_RenderDrivingScene1280x720AtQuality(benchmark::State& state) {

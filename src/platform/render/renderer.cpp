@@ -761,13 +761,15 @@ void Renderer::draw(int width, int height) {
         }
         stage(m, worldMatrix(mr->transform()), c, glow, mr->castShadows);
     }
-    // Lights: lit at night; those without a mesh of their own show as a small glowing ball.
+    // Lights: lit at night (by day the sun drowns them); those without a mesh of their own show as a
+    // small glowing ball.
     for (Handle h : Light::enabledList()) {
         auto* l = dynamic_cast<Light*>(resolveComponent(h));
         if (!l || l->type == LightType::Directional || !l->object().activeInHierarchy()) continue;
         glm::vec3 p = G(l->transform().position());
-        addLamp(p, G(l->transform().forward()), l->type == LightType::Spot, l->color, l->intensity * 1.5f,
-                l->range, l->spotAngle);
+        if (lampsOn && l->cullingMask != 0)
+            addLamp(p, G(l->transform().forward()), l->type == LightType::Spot, l->color, l->intensity * 1.5f,
+                    l->range, l->spotAngle);
         if (l->object().getComponent<MeshRenderer>() || l->intensity <= 0) continue;
         float rad = 0.15f + 0.1f * std::fmin(l->intensity, 4.0f);
         stage(r.primitiveModel[static_cast<int>(MeshKind::Sphere)],

@@ -261,7 +261,7 @@ ZV_COMPONENT(Camera) {
     ZV_FIELDS(fieldOfView, nearClip, farClip, depth, background);
 }
 ZV_COMPONENT(Light) {
-    ZV_FIELDS(color, intensity, range, spotAngle);
+    ZV_FIELDS(color, intensity, range, spotAngle, cullingMask);
     t.field("lightType", &Light::type);
 }
 ZV_COMPONENT(ParticleSystem) {

@@ -100,6 +100,8 @@ class Light : public Component {
     float intensity = 1;
     float range = 10;
     float spotAngle = 60;  // full cone, degrees; spot lights shine along the object's forward
+    // The layers it lights; 0: none, the lamp only glows (a car's indicators and brake lamps).
+    int cullingMask = -1;
 
     void onEnable() override;
     void onDisable() override;

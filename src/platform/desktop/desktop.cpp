@@ -222,6 +222,7 @@ bool Desktop::pollEvents() {
                     input_.releaseAll();
                     queue_.clear();
                     pointer_.cancel();
+                    if (onPointer) onPointer(3, 0, {}, {layout().width, layout().height});
                     pointersHeld_ = 0;
                 }
                 break;
@@ -237,6 +238,7 @@ void Desktop::dispatchPointer(InputState& s) {
     Vec2 before = s.pointer;
     bool pressed = false;  // a tap within one frame still shows as held for that frame
     for (const PointerEvent& p : queue_) {
+        if (onPointer) onPointer(static_cast<int>(p.kind), p.id, p.pos, {l.width, l.height});
         uint32_t bit = 1u << p.id;
         if (p.kind == PointerKind::Down) {
             pointer_.press(p.id, p.pos, l);

@@ -2,6 +2,7 @@
 // The desktop front end: an SDL2 window with an OpenGL 3.3 core context, the scene renderer, the UI
 // drawn through Dear ImGui, and keyboard, mouse, touch and gamepad input.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ class Desktop {
     }
     // Runs the queued pointer events; updates the frame's pointer state.
     void dispatchPointer(InputState& s);
+    // Told of every pointer event as it reaches the UI (kind 3: every press cancelled), with the window's
+    // size then: a recording keeps them.
+    std::function<void(int kind, int id, Vec2 pos, Vec2 window)> onPointer;
 
   private:
     struct PointerEvent {

@@ -340,8 +340,9 @@ bool parseReplay(const std::string& bytes, const std::string& label, Replay& out
     auto field = [&](const char* name, std::string& value) {
         std::string l;
         std::string want = std::string(name) + " ";
+        const int n = lineNo + 1;
         if (!line(l) || l.rfind(want, 0) != 0)
-            return fail("header line " + std::to_string(lineNo) + ": expected '" + name + " ...'");
+            return fail("header line " + std::to_string(n) + ": expected '" + name + " ...'");
         value = l.substr(want.size());
         return true;
     };
@@ -360,12 +361,14 @@ bool parseReplay(const std::string& bytes, const std::string& label, Replay& out
         return fail("header: content digest '" + v + "' is not 16 hex digits");
     if (!field("seed", v)) return false;
     if (!parseU64(v, h.seed)) return fail("header: seed '" + v + "' is not a non-negative integer");
-    size_t scenePos = pos;
-    if (!field("scene", v)) return false;
     {
-        // The scene name is length-prefixed inside its line.
-        size_t p = scenePos + 6;
-        if (!lengthPrefixed(bytes, p, h.scene) || p != pos - 1) return fail("header: bad scene name");
+        // The scene name is length-prefixed: it may hold anything, a line break too.
+        size_t p = pos + 6;
+        if (bytes.compare(pos, 6, "scene ") != 0 || !lengthPrefixed(bytes, p, h.scene) || p >= bytes.size() ||
+            bytes[p] != '\n')
+            return fail("header line " + std::to_string(lineNo + 1) + ": bad scene name");
+        lineNo += 1 + static_cast<int>(std::count(h.scene.begin(), h.scene.end(), '\n'));
+        pos = p + 1;
     }
     if (!field("clock", h.clock)) return false;
     if (!field("ads", h.ads)) return false;

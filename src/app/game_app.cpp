@@ -22,6 +22,7 @@ namespace zv {
 GameApp::GameApp() = default;
 
 GameApp::~GameApp() {
+    BindingCapture::onComplete = nullptr;
     if (engine_) engine_->destroyEverything();
     if (ads_) setAdNetwork(nullptr);  // after the ads manager is gone: its handlers point into it
     scenes_.reset();
@@ -60,6 +61,7 @@ bool GameApp::boot(const AppOptions& o, std::string& err) {
     for (const PrefValue& p : opts_.prefs)
         applyPref(*store_, p);
     if (!opts_.prefs.empty()) store_->save();
+    loadPlayerSettings();  // keys, tilt and text as the player set them
 
     if (!opts_.inputFile.empty()) {
         std::string text;
@@ -179,12 +181,16 @@ bool GameApp::startRecording(std::string& err) {
     });
     if (!writer_.open(path, h, err)) return false;
     recorder_ = std::make_unique<ReplayRecorder>(writer_);
+    BindingCapture::onComplete = [this](Control c, BindingSlot slot, int key, PadInput pad) {
+        if (recorder_) recorder_->captured({c, slot, key, pad});
+    };
     if (!dir.empty()) pruneReplays(dir, kKeptReplays);
     return true;
 }
 
 void GameApp::finishRecording() {
     if (!recorder_) return;
+    BindingCapture::onComplete = nullptr;
     recorder_->endFrame();
     writer_.close(stateHash());
     char b[64];

@@ -50,10 +50,13 @@ Replay sampleReplay() {
                        {ReplayPointer::Move, 3, {11, 21}, {1920, 1080}},
                        {ReplayPointer::Cancel, 0, {}, {640, 480}}};
     f.clicks = {"Canvas/PauseButton"};
+    f.captures = {{Control::Accelerate, BindingSlot::Key1, 14, {}},
+                  {Control::Back, BindingSlot::Pad, 0, {PadInput::Trigger, 5}}};
     r.frames.push_back(f);
     ReplayFrame still = f;  // a full-screen ad was up: nothing sampled, the ad closed before it
     still.pointerEvents.clear();
     still.clicks.clear();
+    still.captures.clear();
     still.scroll = 0;
     still.sampled = false;
     still.adClosed = true;
@@ -80,6 +83,13 @@ void expectSameFrame(const ReplayFrame& a, const ReplayFrame& b, size_t i) {
     EXPECT_EQ(a.pointerOverUI, b.pointerOverUI) << "frame " << i;
     EXPECT_EQ(a.scroll, b.scroll) << "frame " << i;
     EXPECT_EQ(a.clicks, b.clicks) << "frame " << i;
+    ASSERT_EQ(a.captures.size(), b.captures.size()) << "frame " << i;
+    for (size_t c = 0; c < a.captures.size(); ++c) {
+        EXPECT_EQ(a.captures[c].control, b.captures[c].control) << "frame " << i;
+        EXPECT_EQ(a.captures[c].slot, b.captures[c].slot) << "frame " << i;
+        EXPECT_EQ(a.captures[c].key, b.captures[c].key) << "frame " << i;
+        EXPECT_EQ(a.captures[c].pad, b.captures[c].pad) << "frame " << i;
+    }
     ASSERT_EQ(a.pointerEvents.size(), b.pointerEvents.size()) << "frame " << i;
     for (size_t e = 0; e < a.pointerEvents.size(); ++e) {
         EXPECT_EQ(a.pointerEvents[e].kind, b.pointerEvents[e].kind) << "frame " << i << " event " << e;
@@ -135,6 +145,8 @@ TEST(ReplayFile, TheRecorderWritesWhatTheFramesSampled) {
                 rec.clicked(c);
             for (const ReplayPointer& p : f.pointerEvents)
                 rec.pointer(p);
+            for (const ReplayCapture& c : f.captures)
+                rec.captured(c);
             if (f.sampled) {
                 InputState s;
                 for (int c = 0; c < InputState::kControls; ++c)
@@ -194,11 +206,11 @@ TEST(ReplayFile, DamageIsReportedWithTheFileAndWhatIsWrong) {
         return s;
     };
     std::string nanTilt = good.substr(0, framesAt);
-    nanTilt += std::string("\0\x02\x02", 3);  // a frame of 1 us that changes the tilt
+    nanTilt += std::string("\0\x02\x04", 3);  // a frame of 1 us that changes the tilt
     float nan = std::numeric_limits<float>::quiet_NaN();
     nanTilt.append(reinterpret_cast<const char*>(&nan), 4).append(8, '\0');
     std::string badPointer = good.substr(0, framesAt);
-    badPointer += std::string("\0\x02\x10\x01\x00\x0c", 6);  // one press by pointer 12
+    badPointer += std::string("\0\x02\x20\x01\x00\x0c", 6);  // one press by pointer 12
     badPointer.append(16, '\0');
     const struct {
         const char* name;
@@ -221,6 +233,8 @@ TEST(ReplayFile, DamageIsReportedWithTheFileAndWhatIsWrong) {
         {"no frames line", replace("frames\n", "framez\n"), "expected 'frames'"},
         {"an unknown record", setByte(framesAt, 7), "frame 1 at byte"},
         {"a step of an odd length", setByte(framesAt + 1, 3), "time step out of range"},
+        {"a record of a later build", good.substr(0, framesAt) + std::string("\0\x02\x80\x04", 4),
+         "a record this build does not know"},
         {"a tilt that is not a number", nanTilt, "tilt that is not a finite number"},
         {"a pointer the window does not have", badPointer, "pointer the window does not have"},
         {"bytes after the end", good + "x", "bytes after the end record"},

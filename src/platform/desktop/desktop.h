@@ -58,6 +58,7 @@ class DesktopInput : public InputSource {
     uint32_t down_ = 0;  // bindings held now, one bit each (see kBindings)
     uint32_t pressed_ = 0;  // bindings that went down since the last sample
     uint32_t mine_ = 0;  // controls this source held at the last sample, one bit each
+    uint32_t triggers_ = 0;  // triggers past their press point, one bit an axis
     float stick_ = 0;  // left stick x, -1..1
     double lastTime_ = -1;
     float tilt_ = 0;

@@ -162,6 +162,37 @@ void UiPointer::release(int id, Vec2 screen, const UiLayout& layout) {
     if (buttonAt(screen, layout) == b && b->clickable()) b->click();
 }
 
+uint32_t UiPointer::heldControls() const {
+    uint32_t bits = 0;
+    Control c;
+    for (const auto& r : pressed_)
+        if (const Button* b = r.get();
+            b && b->held() && !b->control.empty() && controlFromName(b->control, c))
+            bits |= 1u << static_cast<int>(c);
+    return bits;
+}
+
+namespace {
+bool controlInTree(const Object& o, const std::string& name) {
+    if (!o.activeInHierarchy()) return false;
+    if (auto* b = o.getComponent<Button>(); b && b->clickable() && b->control == name) return true;
+    const Transform& t = o.transform();
+    for (size_t i = 0; i < t.childCount(); ++i)
+        if (controlInTree(t.child(i).object(), name)) return true;
+    return false;
+}
+}  // namespace
+
+bool controlOnScreen(Control c) {
+    static std::vector<Canvas*> canvases;  // reused: runs every frame while auto-accelerate is on
+    static std::string name;
+    activeCanvases(canvases);
+    name = controlName(c);
+    for (Canvas* cv : canvases)
+        if (cv->inputEnabled && controlInTree(cv->object(), name)) return true;
+    return false;
+}
+
 void UiPointer::cancel() {
     for (auto& r : pressed_) {
         if (Button* b = r.get()) b->pointerUp();

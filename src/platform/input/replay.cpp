@@ -25,15 +25,18 @@ constexpr uint8_t kFrameTag = 0, kEndTag = 1;
 constexpr uint32_t kMaxDtMicros = 10'000'000;
 constexpr size_t kMaxListed = 4096;  // events or clicks in one frame; more is a damaged file
 
-enum Flag : uint8_t {
-    HeldChanged = 1,
-    AccelChanged = 2,
-    PointerChanged = 4,
-    Scrolled = 8,
-    PointerEvents = 16,
-    Clicks = 32,
-    AdClosed = 64,
-    Sampled = 128,
+// A varint: the flags of a frame that only sampled (nearly every frame) fit in one byte.
+enum Flag : uint32_t {
+    Sampled = 1,
+    HeldChanged = 2,
+    AccelChanged = 4,
+    PointerChanged = 8,
+    Scrolled = 16,
+    PointerEvents = 32,
+    Clicks = 64,
+    AdClosed = 128,
+    Captures = 256,
+    KnownFlags = 511,
 };
 
 // Numbers are stored little-endian as the machine holds them; floats bit for bit, so a replayed tilt
@@ -106,7 +109,8 @@ std::string headerText(const ReplayHeader& h) {
 }
 
 void encodeFrame(std::string& out, const ReplayFrame& f, const ReplayFrame& last) {
-    uint8_t flags = 0;
+    uint32_t flags = 0;
+    if (!f.captures.empty()) flags |= Captures;
     if (f.held != last.held) flags |= HeldChanged;
     if (!sameAccel(f.acceleration, last.acceleration)) flags |= AccelChanged;
     if (!samePointer(f, last)) flags |= PointerChanged;
@@ -126,7 +130,7 @@ void encodeFrame(std::string& out, const ReplayFrame& f, const ReplayFrame& last
         putVarint(out, 1);
         putU64(out, bits);
     }
-    out.push_back(static_cast<char>(flags));
+    putVarint(out, flags);
     if (flags & HeldChanged) putVarint(out, f.held);
     if (flags & AccelChanged) {
         putFloat(out, f.acceleration.x);
@@ -156,6 +160,16 @@ void encodeFrame(std::string& out, const ReplayFrame& f, const ReplayFrame& last
         putVarint(out, f.clicks.size());
         for (const std::string& c : f.clicks)
             putText(out, c);
+    }
+    if (flags & Captures) {
+        putVarint(out, f.captures.size());
+        for (const ReplayCapture& c : f.captures) {
+            out.push_back(static_cast<char>(c.control));
+            out.push_back(static_cast<char>(c.slot));
+            putVarint(out, static_cast<uint32_t>(c.key));
+            out.push_back(static_cast<char>(c.pad.kind));
+            putVarint(out, static_cast<uint32_t>(c.pad.code));
+        }
     }
 }
 
@@ -233,6 +247,7 @@ bool readFrame(Reader& r, const ReplayFrame& last, Replay& out, std::string& wha
     ReplayFrame f = last;
     f.pointerEvents.clear();
     f.clicks.clear();
+    f.captures.clear();
     f.scroll = 0;
     uint64_t dt;
     if (!r.varint(dt)) return bad("a bad time step");
@@ -246,8 +261,9 @@ bool readFrame(Reader& r, const ReplayFrame& last, Replay& out, std::string& wha
         if (dt & 1 || (dt >> 1) > kMaxDtMicros) return bad("a time step out of range");
         f.dt = static_cast<double>(dt >> 1) / 1e6;
     }
-    uint8_t flags;
-    if (!r.byte(flags)) return bad("a bad record");
+    uint64_t flags;
+    if (!r.varint(flags)) return bad("a bad record");
+    if (flags & ~static_cast<uint64_t>(KnownFlags)) return bad("a record this build does not know");
     f.adClosed = flags & AdClosed;
     f.sampled = flags & Sampled;
     if (flags & HeldChanged) {
@@ -292,6 +308,25 @@ bool readFrame(Reader& r, const ReplayFrame& last, Replay& out, std::string& wha
             if (!r.text(path)) return bad("a bad button path");
             if (path.empty()) return bad("a click without a button path");
             f.clicks.push_back(std::move(path));
+        }
+    }
+    if (flags & Captures) {
+        uint64_t n;
+        if (!r.varint(n) || n == 0 || n > kMaxListed) return bad("a bad count of new bindings");
+        for (uint64_t i = 0; i < n; ++i) {
+            uint8_t control = 0, slot = 0, padKind = 0;
+            uint64_t key = 0, padCode = 0;
+            if (!r.byte(control) || control >= InputState::kControls)
+                return bad("a binding of an unknown control");
+            if (!r.byte(slot) || slot > static_cast<uint8_t>(BindingSlot::Pad))
+                return bad("an unknown binding slot");
+            if (!r.varint(key) || key > 0xffff || !r.byte(padKind) || padKind > PadInput::Trigger ||
+                !r.varint(padCode) || padCode > 0xff)
+                return bad("a binding to an unknown input");
+            f.captures.push_back({static_cast<Control>(control),
+                                  static_cast<BindingSlot>(slot),
+                                  static_cast<int>(key),
+                                  {static_cast<PadInput::Kind>(padKind), static_cast<int>(padCode)}});
         }
     }
     out.frames.push_back(std::move(f));
@@ -517,6 +552,7 @@ void ReplayRecorder::beginFrame(double dt) {
     if (open_) endFrame();
     frame_.pointerEvents.clear();
     frame_.clicks.clear();
+    frame_.captures.clear();
     frame_.adClosed = false;
     frame_.sampled = false;
     frame_.scroll = 0;
@@ -544,6 +580,8 @@ void ReplayRecorder::endFrame() {
 void ReplayInput::sample(InputState& s, double) {
     if (current_ >= replay_.frames.size()) return;
     const ReplayFrame& f = replay_.frames[current_];
+    for (const ReplayCapture& c : f.captures)
+        BindingCapture::complete(c.control, c.slot, c.key, c.pad);
     for (const std::string& path : f.clicks) {
         Object* o = findByPath(path);
         Button* b = o ? o->getComponent<Button>() : nullptr;

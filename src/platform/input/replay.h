@@ -8,6 +8,7 @@
 
 #include "platform/desktop/ui_layer.h"
 #include "platform/input/input.h"
+#include "platform/input/player_settings.h"
 #include "platform/store/store.h"
 
 namespace zv {
@@ -19,6 +20,14 @@ struct ReplayPointer {
     Kind kind = Down;
     uint8_t id = 0;
     Vec2 pos, window;
+};
+
+// A key or pad input the player gave a control's binding slot in the controls panel.
+struct ReplayCapture {
+    Control control = Control::Accelerate;
+    BindingSlot slot = BindingSlot::Key1;
+    int key = 0;
+    PadInput pad;
 };
 
 struct ReplayStoreValue {
@@ -50,6 +59,7 @@ struct ReplayFrame {
     float scroll = 0;
     std::vector<ReplayPointer> pointerEvents;  // in the order the window handled them
     std::vector<std::string> clicks;  // buttons a script clicked by path, before the frame's keys
+    std::vector<ReplayCapture> captures;  // before the frame, as the window's event pump took them
 };
 
 struct Replay {
@@ -94,6 +104,7 @@ class ReplayRecorder {
     void adClosed() { frame_.adClosed = true; }
     void clicked(const std::string& path) { frame_.clicks.push_back(path); }
     void pointer(const ReplayPointer& p) { frame_.pointerEvents.push_back(p); }
+    void captured(const ReplayCapture& c) { frame_.captures.push_back(c); }
     // The frame's input as it stands after sampling.
     void sampled(const InputState& s);
     // Writes the frame begun last.

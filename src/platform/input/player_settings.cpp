@@ -10,7 +10,11 @@ namespace zv {
 
 namespace {
 PlayerSettings g_settings = PlayerSettings::defaults();
-std::function<void()> g_loader;
+// The game registers its loader while statics are made: a function-local static is made before use.
+std::function<void()>& loader() {
+    static std::function<void()> f;
+    return f;
+}
 
 struct Capture {
     bool active = false;
@@ -42,7 +46,6 @@ PlayerSettings PlayerSettings::defaults() {
     auto set = [&](Control c, int k1, int k2, PadInput pad) {
         s.bindings[static_cast<int>(c)] = {{k1, k2}, pad};
     };
-    const PadInput none;
     set(Control::Accelerate, SDL_SCANCODE_W, SDL_SCANCODE_UP,
         {PadInput::Trigger, SDL_CONTROLLER_AXIS_TRIGGERRIGHT});
     set(Control::Brake, SDL_SCANCODE_S, SDL_SCANCODE_DOWN,
@@ -56,7 +59,6 @@ PlayerSettings PlayerSettings::defaults() {
     set(Control::Rocket, SDL_SCANCODE_R, 0, {PadInput::Button, SDL_CONTROLLER_BUTTON_B});
     set(Control::View, SDL_SCANCODE_C, 0, {PadInput::Button, SDL_CONTROLLER_BUTTON_X});
     set(Control::Back, SDL_SCANCODE_ESCAPE, 0, {PadInput::Button, SDL_CONTROLLER_BUTTON_BACK});
-    (void)none;
     return s;
 }
 
@@ -205,11 +207,11 @@ bool BindingCapture::takeDone(Control& c, BindingSlot& slot) {
 }
 
 void setPlayerSettingsLoader(std::function<void()> load) {
-    g_loader = std::move(load);
+    loader() = std::move(load);
 }
 
 void loadPlayerSettings() {
-    if (g_loader) g_loader();
+    if (loader()) loader()();
 }
 
 }  // namespace zv

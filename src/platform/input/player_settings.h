@@ -31,7 +31,6 @@ struct PlayerSettings {
     float tiltDeadZone = 0.15f;  // of a stick's travel: below it the stick reads as centred
     bool invertTilt = false;
     bool autoAccelerate = false;  // holds the accelerator while one is on screen, except while braking
-    bool steeringArrows = false;  // on-screen arrows steer; the device's own tilt sensor is ignored
     float textScale = 1;  // UI text size
     bool highContrast = false;  // UI text on dark backings, button outlines solid
     bool reduceMotion = false;  // no camera roll or shake

@@ -2,15 +2,18 @@
 // the replay ends on the recorded state, and a replay that cannot be the same run is refused.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/game_app.h"
 #include "platform/input/input.h"
+#include "platform/input/player_settings.h"
 #include "platform/object/statics.h"
 #include "platform/services/log.h"
 
@@ -54,7 +57,8 @@ class ReplayRun : public ::testing::Test {
         app = std::make_unique<GameApp>();
     }
     // Records `frames` frames of Stage 1 with the script into replay.zvr; returns the final hash.
-    uint64_t record(int frames) {
+    // `between(i)` runs before frame i, where the window's event pump runs.
+    uint64_t record(int frames, const std::function<void(int)>& between = {}) {
         launch();
         AppOptions o;
         o.headless = true;
@@ -68,8 +72,10 @@ class ReplayRun : public ::testing::Test {
         EXPECT_TRUE(parsePref("selectedLevel", "2", level, err)) << err;
         o.prefs.push_back(level);
         EXPECT_TRUE(app->boot(o, err)) << err;
-        for (int i = 0; i < frames; ++i)
+        for (int i = 0; i < frames; ++i) {
+            if (between) between(i);
             app->frame(1.0 / 60.0);
+        }
         uint64_t h = app->stateHash();
         app->finishRecording();
         return h;
@@ -120,6 +126,30 @@ TEST_F(ReplayRun, PlaysBackToTheRecordedState) {
     EXPECT_TRUE(Log::contains("the final state matches the recording"));
     EXPECT_FALSE(fs::exists(dir / "elsewhere" / "progress.db"))
         << "a replay leaves the player's progress alone";
+}
+
+// A key given to a control in the settings arrives from the window's event pump, between two frames;
+// the replay gives it to the same frame, so the stored binding and the run after it are the same.
+TEST_F(ReplayRun, AKeyBoundInTheSettingsPlaysBack) {
+    std::ofstream(dir / "input.txt") << R"(1 click Canvas/Controls/PauseButton
+1.2 click Canvas/PausePanel/Settings
+2 click Canvas/SettingsPanel/KeysTab
+2.2 click Canvas/SettingsPanel/KeysPage/Accelerate/Key1
+3 click Canvas/SettingsPanel/Back
+3.6 click Canvas/PausePanel/Resume
+)";
+    const uint64_t recorded = record(360, [](int frame) {
+        if (frame == 150) {
+            EXPECT_TRUE(BindingCapture::offerKey(SDL_SCANCODE_K)) << "the slot waits for a key";
+        }
+    });
+    std::string err;
+    ASSERT_TRUE(bootReplay(replayPath(), err)) << err;
+    EXPECT_EQ(app->store().getString("keys.accelerate"), "") << "the replay starts before the binding";
+    playToEnd();
+    EXPECT_EQ(app->store().getString("keys.accelerate"), "K, Up, pad:righttrigger");
+    EXPECT_EQ(app->stateHash(), recorded);
+    EXPECT_EQ(app->finishReplay(), 0);
 }
 
 TEST_F(ReplayRun, ARunThatEndsElsewhereSaysSo) {

@@ -139,14 +139,16 @@ TEST(ReplayFile, TheRecorderWritesWhatTheFramesSampled) {
         ASSERT_TRUE(w.open(path.string(), want.header, err)) << err;
         ReplayRecorder rec(w);
         for (const ReplayFrame& f : want.frames) {
-            rec.beginFrame(f.dt);
+            // As the window runs: its event pump (a closed ad, a captured key) before the frame, the
+            // pointer and the script while the frame samples.
             if (f.adClosed) rec.adClosed();
+            for (const ReplayCapture& c : f.captures)
+                rec.captured(c);
+            rec.beginFrame(f.dt);
             for (const std::string& c : f.clicks)
                 rec.clicked(c);
             for (const ReplayPointer& p : f.pointerEvents)
                 rec.pointer(p);
-            for (const ReplayCapture& c : f.captures)
-                rec.captured(c);
             if (f.sampled) {
                 InputState s;
                 for (int c = 0; c < InputState::kControls; ++c)
@@ -159,8 +161,8 @@ TEST(ReplayFile, TheRecorderWritesWhatTheFramesSampled) {
                 s.scroll = f.scroll;
                 rec.sampled(s);
             }
+            rec.endFrame();
         }
-        rec.endFrame();
         w.close(want.finalHash);
     }
     std::ifstream in(path, std::ios::binary);

@@ -550,12 +550,7 @@ std::string ReplayWriter::encode(const Replay& r) {
 
 void ReplayRecorder::beginFrame(double dt) {
     if (open_) endFrame();
-    frame_.pointerEvents.clear();
-    frame_.clicks.clear();
-    frame_.captures.clear();
-    frame_.adClosed = false;
-    frame_.sampled = false;
-    frame_.scroll = 0;
+    // Events noted since the last frame (a closed ad, a captured key) belong to this one.
     frame_.dt = dt;
     open_ = true;
 }
@@ -575,6 +570,12 @@ void ReplayRecorder::endFrame() {
     if (!open_) return;
     writer_.frame(frame_);
     open_ = false;
+    frame_.pointerEvents.clear();
+    frame_.clicks.clear();
+    frame_.captures.clear();
+    frame_.adClosed = false;
+    frame_.sampled = false;
+    frame_.scroll = 0;
 }
 
 void ReplayInput::sample(InputState& s, double) {

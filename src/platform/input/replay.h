@@ -95,7 +95,8 @@ class ReplayWriter {
     uint64_t frames_ = 0;
 };
 
-// Builds frame records from the input the frame loop sampled.
+// Builds frame records from the input the frame loop sampled. What is noted between two frames (the
+// window's event pump runs there) goes into the next one.
 class ReplayRecorder {
   public:
     explicit ReplayRecorder(ReplayWriter& w) : writer_(w) {}

@@ -234,7 +234,7 @@ TEST(ReplayFile, DamageIsReportedWithTheFileAndWhatIsWrong) {
         {"fewer values than counted", replace("store 4", "store 5"), "expected 'i', 'f' or 't'"},
         {"no frames line", replace("frames\n", "framez\n"), "expected 'frames'"},
         {"an unknown record", setByte(framesAt, 7), "frame 1 at byte"},
-        {"a step of an odd length", setByte(framesAt + 1, 3), "time step out of range"},
+        {"a step of an odd length", setByte(framesAt + 1, 5), "time step out of range"},
         {"a record of a later build", good.substr(0, framesAt) + std::string("\0\x02\x80\x04", 4),
          "a record this build does not know"},
         {"a tilt that is not a number", nanTilt, "tilt that is not a finite number"},

@@ -24,6 +24,8 @@ constexpr uint8_t kFrameTag = 0, kEndTag = 1;
 // A frame's step above this is no frame the game makes (it clamps real time to a third of a second).
 constexpr uint32_t kMaxDtMicros = 10'000'000;
 constexpr size_t kMaxListed = 4096;  // events or clicks in one frame; more is a damaged file
+// A frame's step: micros << 1 (even), kRawStep then the double's 8 bytes, or kSameStep.
+constexpr uint64_t kRawStep = 1, kSameStep = 3;
 
 // A varint: the flags of a frame that only sampled (nearly every frame) fit in one byte.
 enum Flag : uint32_t {
@@ -120,14 +122,17 @@ void encodeFrame(std::string& out, const ReplayFrame& f, const ReplayFrame& last
     if (f.adClosed) flags |= AdClosed;
     if (f.sampled) flags |= Sampled;
     out.push_back(static_cast<char>(kFrameTag));
-    // Whole microseconds (the window's steps) take 3 bytes; any other step is kept as its 8 bytes.
+    // The last frame's step again takes a byte (a headless run's fixed step); whole microseconds (the
+    // window's steps) take 3 bytes; any other step is kept as its 8 bytes.
     const double us = std::nearbyint(f.dt * 1e6);
-    if (us >= 0 && us <= kMaxDtMicros && us / 1e6 == f.dt) {
+    if (std::memcmp(&f.dt, &last.dt, sizeof f.dt) == 0) {
+        putVarint(out, kSameStep);
+    } else if (us >= 0 && us <= kMaxDtMicros && us / 1e6 == f.dt) {
         putVarint(out, static_cast<uint64_t>(us) << 1);
     } else {
         uint64_t bits;
         std::memcpy(&bits, &f.dt, 8);
-        putVarint(out, 1);
+        putVarint(out, kRawStep);
         putU64(out, bits);
     }
     putVarint(out, flags);
@@ -251,7 +256,9 @@ bool readFrame(Reader& r, const ReplayFrame& last, Replay& out, std::string& wha
     f.scroll = 0;
     uint64_t dt;
     if (!r.varint(dt)) return bad("a bad time step");
-    if (dt == 1) {
+    if (dt == kSameStep) {
+        // `f` carries the last frame's step
+    } else if (dt == kRawStep) {
         uint64_t bits;
         if (!r.u64(bits)) return bad("a bad time step");
         std::memcpy(&f.dt, &bits, 8);
@@ -515,6 +522,7 @@ void ReplayWriter::frame(const ReplayFrame& f) {
     buf_.clear();
     encodeFrame(buf_, f, last_);
     std::fwrite(buf_.data(), 1, buf_.size(), file_);
+    last_.dt = f.dt;
     last_.held = f.held;
     last_.acceleration = f.acceleration;
     last_.pointer = f.pointer;

@@ -231,3 +231,42 @@ TEST_F(PlayerInput, AHeldArrowOnTheScreenSteersAsItsKeyDoes) {
     frame(30);
     EXPECT_FLOAT_EQ(Input::acceleration().x, 0);
 }
+
+// What a recording keeps of the pointer: every event the UI gets, in order, with the window's size,
+// and the cancel of every press when the window loses focus.
+TEST_F(PlayerInput, TheWindowTellsARecordingOfEveryPointerEvent) {
+    std::vector<std::string> seen;
+    desktop.onPointer = [&](int kind, int id, Vec2 pos, Vec2 window) {
+        seen.push_back(std::to_string(kind) + " " + std::to_string(id) + " " + std::to_string(int(pos.x)) +
+                       "," + std::to_string(int(pos.y)) + " in " + std::to_string(int(window.x)) + "x" +
+                       std::to_string(int(window.y)));
+    };
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    frame();
+    mouse(SDL_MOUSEBUTTONDOWN, 300, 200);
+    mouse(SDL_MOUSEMOTION, 310, 205);
+    frame();
+    mouse(SDL_MOUSEBUTTONUP, 320, 210);
+    frame();
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&focus), 1);
+    frame();
+    const std::vector<std::string> want = {"0 0 300,200 in 1280x720", "2 0 310,205 in 1280x720",
+                                           "1 0 320,210 in 1280x720", "3 0 0,0 in 1280x720"};
+    EXPECT_EQ(seen, want);
+}

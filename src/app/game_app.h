@@ -53,7 +53,7 @@ struct AppOptions {
     std::string replay;  // --replay FILE: play a recorded run back
     std::string record;  // --record FILE: record this run there
     bool recordWindow = true;  // a window run records into the data dir's replays (--no-record: not)
-    bool seedGiven = false, adsGiven = false;
+    bool seedGiven = false, adsGiven = false, dtGiven = false;
 };
 
 // The build's version, which a replay must match to play back.

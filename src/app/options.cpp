@@ -171,6 +171,7 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
                 err = "--dt: expected a frame time from 0.0001 to 1 second, got '" + v + "'";
                 return false;
             }
+            o.dtGiven = true;
         } else if (a == "--seed") {
             if (!value(v)) return false;
             long long s;
@@ -255,6 +256,7 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
                             : o.adsGiven           ? "--ads"
                             : !o.record.empty()    ? "--record"
                             : o.secondsGiven       ? "--seconds"
+                            : o.dtGiven            ? "--dt"
                                                    : nullptr;
         if (clash) {
             err = std::string("--replay plays the recorded run as it was: ") + clash + " cannot change it";

@@ -203,7 +203,7 @@ TEST_F(ReplayRun, ABadFileIsABadFile) {
 TEST(ReplayFlags, FlagsThatWouldChangeTheRunAreRefused) {
     const char* clashes[][2] = {{"--scene", "Stage_1"}, {"--seed", "3"},          {"--input", "x.txt"},
                                 {"--pref", "Cash=5"},   {"--date", "2026-01-01"}, {"--ads", "none"},
-                                {"--record", "y.zvr"},  {"--seconds", "5"}};
+                                {"--record", "y.zvr"},  {"--seconds", "5"},       {"--dt", "0.02"}};
     for (auto& c : clashes) {
         const char* argv[] = {"zorvanta", "--headless", "--replay", "r.zvr", c[0], c[1]};
         AppOptions o;

@@ -149,7 +149,10 @@ struct FieldCodec<T, std::enable_if_t<Record<T>>> {
             return false;
         }
         auto members = T::recordFields();
-        for (auto& [key, value] : v.map) {
+        for (auto& entry : v.map) {
+            // Named references, not structured bindings: older compilers cannot capture those.
+            const auto& key = entry.first;
+            const auto& value = entry.second;
             bool known = false, ok = true;
             std::apply(
                 [&](auto&... m) {

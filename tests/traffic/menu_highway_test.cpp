@@ -1,11 +1,16 @@
-// The stage menu's endless highway: segments laid end to end ahead of the ride, taken away behind it.
+// The stage menu's endless highway: segments laid end to end ahead of the ride, taken away behind it,
+// and the chosen truck driving on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "common/fixture.h"
+#include "core/SaveKeys.h"
 #include "core/Tags.h"
+#include "gameplay/playerControler.h"
+#include "gameplay/playerControler2.h"
 #include "traffic/Move_forward.h"
 
 using namespace zv;
@@ -49,4 +54,42 @@ TEST_F(MenuHighway, SegmentsAreLaidEndToEndAheadAndTakenAwayBehind) {
     EXPECT_GT(ride->transform().position().z, 1000) << "the ride drives on at up to 10 m/s";
     EXPECT_GT(made, 1300) << "new segments were laid";
     EXPECT_LE(laid().size(), 6u) << "the ones behind were taken away";
+}
+
+// The chosen truck drives ahead of the ride with the older controller, swayed by the tilt, and what it
+// publishes stays its own.
+TEST_F(MenuHighway, TheChosenTruckDrivesAheadSwayedByTheTiltAndItsSpeedStaysItsOwn) {
+    Object* hauler = findByPath("Highway/Hauler");
+    ASSERT_NE(hauler, nullptr);
+    auto* pc = hauler->getComponent<playerControler2>();
+    frames(60 * 8);  // past the launch and the coast back to the ride's speed
+    EXPECT_NEAR(pc->speed, pc->Minspeed, 0.01f);
+    EXPECT_FLOAT_EQ(playerControler2::pc_speed, pc->speed);
+    EXPECT_EQ(playerControler::pc_speed, 0) << "the game's traffic reads the other controller's speed";
+    const float ahead = hauler->transform().position().z - ride->transform().position().z;
+    EXPECT_GT(ahead, -6) << "just ahead of the camera, 14 m behind the ride";
+    EXPECT_LT(ahead, 0);
+    frames(60 * 10);
+    EXPECT_NEAR(hauler->transform().position().z - ride->transform().position().z, ahead, 0.5f)
+        << "both at 10 m/s";
+    struct Lean {
+        float tilt, x;
+    };
+    for (Lean l : {Lean{1, 3}, Lean{-1, -3}}) {
+        tilt(l.tilt);
+        frames(60 * 3);
+        EXPECT_FLOAT_EQ(hauler->transform().position().x, l.x) << "held at its lane limit";
+    }
+    tilt(0);
+    const std::string truck = "Highway/Hauler/Truck" + std::to_string(pc->current_car);
+    EXPECT_TRUE(findByPath(truck)->activeSelf());
+}
+
+TEST_F(MenuHighway, TheTruckOnTheRoadIsTheOneTheMenuChose) {
+    scenes.reset();
+    store->setInt(Key::SelectedPlayerCarIndex.name, 2);
+    loadGameScene("StageMenu");
+    frames(1);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(findByPath("Highway/Hauler/Truck" + std::to_string(v))->activeSelf(), v == 2) << v;
 }

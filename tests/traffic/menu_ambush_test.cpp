@@ -48,14 +48,17 @@ TEST_F(MenuAmbush, PlaysItsCutsOnTimeAndEndsOnTheHighView) {
 TEST_F(MenuAmbush, TheCarsTheBlastAndTheBannerComeOnTheirTimes) {
     to(7.9);
     EXPECT_FLOAT_EQ(carZ("Don1"), -40) << "out of sight before the swoop";
-    EXPECT_TRUE(at("Ambush/Patrol")->getComponent<AudioSource>()->enabled()) << "the siren";
+    AudioSource* sound = at("Menu")->getComponent<AudioSource>();  // the menu's clicks and its sound switch
+    const int before = sound->oneShotsPlayed();
     EXPECT_FALSE(at("Ambush/Patrol/Explosions")->activeSelf());
     EXPECT_FLOAT_EQ(carZ("Patrol"), 0);
+    to(8.1);
+    EXPECT_EQ(sound->oneShotsPlayed(), before + 2) << "a screech for each black car";
     to(9.4);
+    EXPECT_EQ(sound->oneShotsPlayed(), before + 3) << "the blast";
     EXPECT_NEAR(carZ("Don1"), 0, 0.5f) << "alongside 1.3 s after 8 s";
     EXPECT_NEAR(carZ("Don2"), 0, 0.5f);
     EXPECT_TRUE(at("Ambush/Patrol/Explosions")->activeSelf());
-    EXPECT_FALSE(at("Ambush/Patrol")->getComponent<AudioSource>()->enabled()) << "the siren dies";
     EXPECT_FALSE(at("Ambush/Bandit")->getComponent<Animator>()->enabled()) << "the bandit holds";
     to(11);
     EXPECT_LT(carZ("Patrol"), -20) << "tumbled back";
@@ -68,6 +71,18 @@ TEST_F(MenuAmbush, TheCarsTheBlastAndTheBannerComeOnTheirTimes) {
     EXPECT_FALSE(at("AmbushFade/Wanted")->activeSelf());
     to(19.1);
     EXPECT_TRUE(at("AmbushFade/Wanted")->activeSelf());
+}
+
+TEST_F(MenuAmbush, TheMenusSoundSwitchSilencesItsScreechesAndBlast) {
+    to(1);  // the menu has applied its stored switches
+    ASSERT_TRUE(test::tapWhenReady("Canvas/ManPanel/Buttons/SoundOn", [this] { frames(1), ++done_; }));
+    frames(1), ++done_;
+    AudioSource* sound = at("Menu")->getComponent<AudioSource>();
+    ASSERT_TRUE(sound->mute) << "sound switched off";
+    const int before = sound->oneShotsPlayed();
+    to(9.4);
+    EXPECT_EQ(sound->oneShotsPlayed(), before + 3) << "they play where the switch reaches them";
+    EXPECT_TRUE(sound->mute);
 }
 
 TEST_F(MenuAmbush, ItsDipsDimTheRoadButTheMenuStillTakesTaps) {

@@ -1,12 +1,17 @@
 // The garage's vehicles, the lock icons, the drop-down panels and the stage's vehicle selector.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "core/SaveKeys.h"
 #include "economy/My_Garage.h"
 #include "menus/carLocks.h"
 #include "menus/dropdown.h"
 #include "menus/menu_scene.h"
 #include "menus/playerSelector.h"
+#include "platform/ui/gui.h"
 
 using namespace zv;
 
@@ -66,6 +71,34 @@ TEST_F(Garage, TheArrowsStepThroughTheTrucksStoringEachAndHideAtTheEnds) {
     frames(1);
     EXPECT_EQ(store->getInt(Key::SelectedPlayerCarIndex.name), 2);
     EXPECT_TRUE(on(next));
+}
+
+// The needles the immediate-mode GUI drew this frame, each as its turn in degrees in [0, 360).
+static std::vector<float> needlesDrawn() {
+    std::vector<float> out;
+    for (const GuiCommand& c : Gui::commands())
+        if (c.kind == GuiCommand::Texture && Gui::text(c) == "needle")
+            out.push_back(std::fmod(std::atan2(c.matrix.d, c.matrix.a) * 180 / 3.14159265f + 360, 360.0f));
+    return out;
+}
+
+TEST_F(Garage, TheShownTrucksTopSpeedStandsOnOneDialThatLeavesWithTheGarage) {
+    store->setInt(Key::firsttimesync.name, 1);
+    frames(1);
+    EXPECT_TRUE(needlesDrawn().empty()) << "no dial before the garage opens";
+    toGarage();
+    const float topSpeeds[] = {200, 210, 220, 230};  // as the panel's "top speed" texts say
+    for (int v = 0; v < 4; ++v) {
+        ASSERT_TRUE(tap("Canvas/GarageVehicles/Vehicle" + std::to_string(v)));
+        frames(1);
+        std::vector<float> drawn = needlesDrawn();
+        ASSERT_EQ(drawn.size(), 1u) << "truck " << v;
+        EXPECT_NEAR(drawn[0], std::fmod(120 + 1.25f * topSpeeds[v], 360.0f), 0.5f) << "truck " << v;
+    }
+    ASSERT_TRUE(tap("Canvas/FlowBar/Back"));
+    ASSERT_TRUE(tap("Canvas/FlowBar/Back"));
+    rest();
+    EXPECT_TRUE(needlesDrawn().empty()) << "the dial went with the garage";
 }
 
 TEST_F(Garage, TheVehicleButtonsSelectDirectlyWithoutAskingWhoOwnsWhat) {

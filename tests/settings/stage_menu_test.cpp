@@ -57,6 +57,36 @@ TEST_F(StageMenu, AFirstStartWritesItsValuesWithSoundAndMusicOn) {
         EXPECT_TRUE(findByPath("Canvas/StagePanel/Strip/Lock" + std::to_string(k))->activeSelf()) << k;
 }
 
+// The menu's music plays at the stored music volume, also when the player turns it on only later.
+struct StageMusicCase {
+    bool stored;
+    float volume;  // "musicvolume" before the menu opens
+    bool musicOn;  // "bg_music"
+    float heard;
+};
+class StageMenuMusic : public StageMenu, public ::testing::WithParamInterface<StageMusicCase> {};
+
+TEST_P(StageMenuMusic, PlaysAtTheStoredMusicVolume) {
+    const StageMusicCase& c = GetParam();
+    if (c.stored) store->setFloat(Key::musicvolume.name, c.volume);
+    store->setInt(Key::bg_music.name, c.musicOn ? 1 : 0);
+    open();
+    if (!c.musicOn) {
+        ASSERT_FALSE(shown("Menu/Music"));
+        ASSERT_TRUE(tap("Canvas/ManPanel/Buttons/MusicOff"));  // turns the music on
+        frames(1);
+    }
+    ASSERT_TRUE(shown("Menu/Music"));
+    EXPECT_FLOAT_EQ(findByPath("Menu/Music")->getComponent<AudioSource>()->volume, c.heard);
+    EXPECT_FLOAT_EQ(store->getFloat(Key::musicvolume.name), c.heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StageMenuMusic,
+                         ::testing::Values(StageMusicCase{false, 0, true, 1},
+                                           StageMusicCase{true, 0.3f, true, 0.3f},
+                                           StageMusicCase{true, 0.3f, false, 0.3f},
+                                           StageMusicCase{true, 0, true, 0}));
+
 TEST_F(StageMenu, TheSwitchesAreStoredAndAppliedAgainAtTheNextStart) {
     open();
     ASSERT_TRUE(tap("Canvas/ManPanel/Buttons/SoundOn"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,14 +59,16 @@ void BM_CombatStageFrame(benchmark::State& state) {
         }
         Gunner pilot;
         app.setInputSource(&pilot);
-        for (int i = 0; i < 600; ++i)
-            app.frame(1.0 / 60.0);  // pools filled past the first reloads
+        for (int i = 0; i < 2400; ++i)
+            app.frame(1.0 /
+                      60.0);  // 40 s: pools and the physics world's spare records at their high-water marks
         auto* guns = zv::findObjectOfType<My_Shooting_bullet>();
         auto* launcher = zv::findObjectOfType<My_Shooting>();
         std::vector<double> us;
         us.reserve(1 << 16);
         long live = 0;
         const auto before = zv::bench::allocations();
+        zv::bench::traceAllocations(std::getenv("ZV_BENCH_ALLOC_TRACE") != nullptr);
         for (auto _ : state) {
             auto t0 = std::chrono::steady_clock::now();
             app.frame(1.0 / 60.0);
@@ -73,6 +76,7 @@ void BM_CombatStageFrame(benchmark::State& state) {
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             live += guns ? guns->bullets.live() : 0;
         }
+        zv::bench::traceAllocations(false);
         const double frames = static_cast<double>(state.iterations());
         state.counters["allocs_per_frame"] = static_cast<double>(zv::bench::allocations() - before) / frames;
         std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());

@@ -92,9 +92,6 @@ ZV_COMPONENT(Light) {
     ZV_FIELDS(color, intensity, range);
     t.field("lightType", &Light::type);
 }
-ZV_COMPONENT(ParticleSystem) {
-    ZV_FIELDS(playOnAwake, color, rate);
-}
 ZV_COMPONENT(Environment) {
     ZV_FIELDS(sky, fog, fogStart, fogEnd, sunDirection, sun, ambient);
 }

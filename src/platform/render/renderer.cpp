@@ -200,6 +200,7 @@ void Renderer::release() {
     }
     glDeleteProgram(program_);
     program_ = 0;
+    particles_.release();
 }
 
 void Renderer::upload(Mesh& m, const std::vector<float>& verts) {
@@ -250,7 +251,7 @@ bool Renderer::init(std::string& err) {
     upload(meshes_[static_cast<int>(MeshKind::Quad)], quadVerts());
     upload(meshes_[static_cast<int>(MeshKind::Sphere)], sphereVerts());
     glowing_.reserve(64);
-    return true;
+    return particles_.init(err);
 }
 
 void Renderer::draw(int width, int height) {
@@ -350,6 +351,7 @@ void Renderer::draw(int width, int height) {
     }
     glBindVertexArray(0);
     glUseProgram(0);
+    particles_.draw(viewProj.m, cam->transform().right(), cam->transform().up());
     glDisable(GL_DEPTH_TEST);
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/particles.h"
+
 namespace zv {
 
 class Light;
@@ -23,6 +25,8 @@ class Renderer {
     void release();
     // Meshes drawn by the last draw call.
     int drawn() const { return drawn_; }
+    // Particle draw calls of the last draw call (one per material in use).
+    int particleDraws() const { return particles_.draws(); }
 
   private:
     struct Mesh {
@@ -37,6 +41,7 @@ class Renderer {
     Mesh meshes_[5];
     std::vector<Light*> glowing_;  // reused every frame
     int drawn_ = 0;
+    ParticleRenderer particles_;
 };
 
 }  // namespace zv

@@ -6,6 +6,7 @@
 #include "common/fixture.h"
 #include "platform/fx/particle_system.h"
 #include "platform/object/object.h"
+#include "platform/render/particles.h"
 
 using namespace zv;
 
@@ -172,6 +173,33 @@ TEST_F(ParticleSystemTest, ThePoolIsMadeOnceAndEmittingReusesIt) {
     frames(120);
     EXPECT_EQ(&ps->particle(0), first);  // same storage: no particle was allocated after the start
     EXPECT_LE(ps->liveCount(), 32);
+}
+
+TEST_F(ParticleSystemTest, BatchesHoldEveryLiveParticleOfAMaterialAsQuadsFacingTheCamera) {
+    emitter(R"("rate": 0, "burst": 3, "speed": 0, "startSize": 2, "endSize": 2, "lifetime": 5)", {0, 0, 10});
+    emitter(R"("rate": 0, "burst": 4, "speed": 0, "lifetime": 5)", {5, 0, 10});
+    emitter(R"("rate": 0, "burst": 2, "speed": 0, "lifetime": 5, "additive": false)", {-5, 0, 10});
+    ParticleSystem* off = emitter(R"("rate": 0, "burst": 9, "speed": 0, "lifetime": 5)");
+    frames(1);
+    off->object().setActive(false);
+    ParticleBatches b;
+    b.build(Vec3::right(), Vec3::up());
+    EXPECT_EQ(b.quads(ParticleMaterial::Additive), 3 + 4);
+    EXPECT_EQ(b.quads(ParticleMaterial::Blended), 2);
+    // The first quad: 2 m across, centred on its particle, in the plane the camera's axes span.
+    const auto& v = b.vertices(ParticleMaterial::Additive);
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(v[i].z, 10);
+        lo = std::min(lo, v[i].x);
+        hi = std::max(hi, v[i].x);
+    }
+    EXPECT_FLOAT_EQ(lo, -1);
+    EXPECT_FLOAT_EQ(hi, 1);
+    // A camera turned to look along +x: the quads turn with it.
+    b.build(-Vec3::forward(), Vec3::up());
+    EXPECT_FLOAT_EQ(b.vertices(ParticleMaterial::Additive)[0].x, 0);
+    EXPECT_NE(b.vertices(ParticleMaterial::Additive)[0].z, 10);
 }
 
 }  // namespace

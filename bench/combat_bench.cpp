@@ -69,9 +69,12 @@ void BM_CombatStageFrame(benchmark::State& state) {
         long live = 0;
         const auto before = zv::bench::allocations();
         zv::bench::traceAllocations(std::getenv("ZV_BENCH_ALLOC_TRACE") != nullptr);
+        long framesAllocating = 0;
         for (auto _ : state) {
+            const auto a0 = zv::bench::allocations();
             auto t0 = std::chrono::steady_clock::now();
             app.frame(1.0 / 60.0);
+            framesAllocating += zv::bench::allocations() != a0 ? 1 : 0;
             us.push_back(
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             live += guns ? guns->bullets.live() : 0;
@@ -79,6 +82,9 @@ void BM_CombatStageFrame(benchmark::State& state) {
         zv::bench::traceAllocations(false);
         const double frames = static_cast<double>(state.iterations());
         state.counters["allocs_per_frame"] = static_cast<double>(zv::bench::allocations() - before) / frames;
+        // The frames that allocated at all: events (a traffic car re-armed, a kill written to the store and
+        // the log), not the steady work of the fight.
+        state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
         std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
         state.counters["median_us"] = us[us.size() / 2];
         state.counters["live_rounds"] = static_cast<double>(live) / frames;

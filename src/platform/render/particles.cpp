@@ -167,6 +167,7 @@ void ParticleRenderer::draw(const float* viewProj, Vec3 right, Vec3 up) {
         ++draws_;
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glUseProgram(0);

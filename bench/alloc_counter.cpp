@@ -13,16 +13,18 @@
 
 namespace {
 
-std::atomic<std::uint64_t> g_allocations{0};
+std::atomic<std::uint64_t> g_allocations{0};  // operator new
+std::atomic<std::uint64_t> g_heap{0};  // every heap allocation, operator new's included (it calls malloc)
 
-// Counted by malloc below.
 void* allocate(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (size == 0) size = 1;  // new must return a unique pointer even for zero bytes
     if (void* p = std::malloc(size)) return p;
     throw std::bad_alloc();
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t align) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     const auto a = static_cast<std::size_t>(align);
     if (size == 0) size = a;
     void* p = nullptr;
@@ -56,7 +58,7 @@ void trace() {
 }
 
 void count() {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_heap.fetch_add(1, std::memory_order_relaxed);
     if (g_trace.load(std::memory_order_relaxed) && !t_tracing) trace();
 }
 
@@ -107,6 +109,9 @@ void free(void* p) {
 namespace zv::bench {
 std::uint64_t allocations() {
     return g_allocations.load(std::memory_order_relaxed);
+}
+std::uint64_t heapAllocations() {
+    return g_heap.load(std::memory_order_relaxed);
 }
 void traceAllocations(bool on) {
     g_trace.store(on, std::memory_order_relaxed);

@@ -67,21 +67,22 @@ void BM_CombatStageFrame(benchmark::State& state) {
         std::vector<double> us;
         us.reserve(1 << 16);
         long live = 0;
-        const auto before = zv::bench::allocations();
+        const auto before = zv::bench::heapAllocations();
         zv::bench::traceAllocations(std::getenv("ZV_BENCH_ALLOC_TRACE") != nullptr);
         long framesAllocating = 0;
         for (auto _ : state) {
-            const auto a0 = zv::bench::allocations();
+            const auto a0 = zv::bench::heapAllocations();
             auto t0 = std::chrono::steady_clock::now();
             app.frame(1.0 / 60.0);
-            framesAllocating += zv::bench::allocations() != a0 ? 1 : 0;
+            framesAllocating += zv::bench::heapAllocations() != a0 ? 1 : 0;
             us.push_back(
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             live += guns ? guns->bullets.live() : 0;
         }
         zv::bench::traceAllocations(false);
         const double frames = static_cast<double>(state.iterations());
-        state.counters["allocs_per_frame"] = static_cast<double>(zv::bench::allocations() - before) / frames;
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(zv::bench::heapAllocations() - before) / frames;
         // The frames that allocated at all: events (a traffic car re-armed, a kill written to the store and
         // the log), not the steady work of the fight.
         state.counters["frames_allocating"] = static_cast<double>(framesAllocating);

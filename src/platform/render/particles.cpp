@@ -62,7 +62,8 @@ void ParticleBatches::build(Vec3 right, Vec3 up) {
     for (auto& v : verts_)
         v.clear();
     for (Handle h : ParticleSystem::enabledSystems()) {
-        auto* ps = static_cast<ParticleSystem*>(resolveComponent(h));
+        // By type: a handle outliving its engine may name another kind of component in the next one.
+        auto* ps = dynamic_cast<ParticleSystem*>(resolveComponent(h));
         if (!ps || ps->destroyed() || ps->liveCount() == 0 || !ps->object().activeInHierarchy()) continue;
         add(*ps, right, up);
     }

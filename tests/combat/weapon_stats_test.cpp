@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "combat/BarrelGunScriptGarage.h"
 #include "combat/WeaponStats.h"
 #include "common/fixture.h"
 #include "core/SaveKeys.h"
@@ -72,6 +73,16 @@ TEST_F(GarageWeaponStats, APanelLeftOpenFollowsANewTuning) {
     Prefs::SetInt(Key::DamageOf0, 22);
     frames(1);
     EXPECT_EQ(text(0, "Damage"), "damage 22 a hit");
+}
+
+TEST_F(GarageWeaponStats, TheTruckOnShowSpinsItsBarrels) {
+    loadGameScene("MainMenu");
+    frames(120);
+    for (const char* side : {"GunL", "GunR"}) {
+        Object* b = findByPath(std::string("Garage/Cars/Guns/") + side + "/Barrel");
+        ASSERT_NE(b, nullptr) << side;
+        EXPECT_NEAR(b->getComponent<BarrelGunScriptGarage>()->speed, 40, 0.7f) << side;
+    }
 }
 
 }  // namespace

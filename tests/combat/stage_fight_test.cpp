@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "combat/BarrelGunScript.h"
+#include "combat/ragdollscript.h"
 #include "common/game_run.h"
 #include "core/SaveKeys.h"
 #include "gameplay/PlayerChecks.h"
 #include "platform/fx/particle_system.h"
+#include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/widgets.h"
 #include "traffic/EnemyAI.h"
@@ -53,15 +55,32 @@ TEST_F(StageFight, BothTriggersHeldDestroyTheEnemyWithFlashesExplosionsAndItsFir
     EXPECT_LE(lowestHealth, 0);
     EXPECT_GT(flashes, 0) << "the muzzles flash";
     EXPECT_GT(explosions, 0) << "rockets explode";
+    Object* enemy = findWithTag("enemy_hehe");
+    ASSERT_NE(enemy, nullptr);
+    Object* gunner = &enemy->transform().find("Gunner")->object();
+    Object* torso = &gunner->transform().find("Torso")->object();
+    const float torsoHigh = torso->transform().position().y;
     for (int f = 0; f < 30; ++f) {  // burning until its revival 2 s after the kill
         frames(1);
         lowestBar = std::min(lowestBar, bar->fillAmount);
     }
+    // Its gunner is thrown off: his limbs are physics' now, and fall.
+    EXPECT_TRUE(gunner->getComponent<ragdollscript>()->thrown());
+    EXPECT_FALSE(torso->getComponent<Rigidbody>()->isKinematic);
+    EXPECT_LT(torso->transform().position().y, torsoHigh - 0.2f);
     EXPECT_LE(lowestBar, 0.01f) << "the health bar shows it";
     fireWhileDown = live("Fire");
     EXPECT_GT(fireWhileDown, 0) << "a destroyed enemy burns";
     frames(150);
     EXPECT_EQ(live("Fire"), 0) << "and stops burning once revived";
+    // Revived and re-placed ahead by the traffic, the enemy has its gunner back aboard.
+    for (int f = 0; f < 600 && !enemy->activeInHierarchy(); ++f)
+        frames(1);
+    ASSERT_TRUE(enemy->activeInHierarchy());
+    frames(1);
+    EXPECT_FALSE(gunner->getComponent<ragdollscript>()->thrown());
+    EXPECT_TRUE(torso->getComponent<Rigidbody>()->isKinematic);
+    EXPECT_NEAR(torso->transform().localPosition().y, 0.85f, 1e-4f);
     // The held button keeps the barrels on the truck spinning, at about 40 degrees a frame.
     for (const char* path : {"player/GunL0/Barrel", "player/GunR0/Barrel"}) {
         Object* barrel = findByPath(path);

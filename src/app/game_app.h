@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/input/input.h"
+#include "platform/input/replay.h"
 #include "platform/object/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/simulated_ads.h"
@@ -49,7 +50,19 @@ struct AppOptions {
     bool fullscreen = false;
     std::string screenshot;
     int frames = 0;
+    std::string replay;  // --replay FILE: play a recorded run back
+    std::string record;  // --record FILE: record this run there
+    bool recordWindow = true;  // a window run records into the data dir's replays (--no-record: not)
+    bool seedGiven = false, adsGiven = false, dtGiven = false;
 };
+
+// The build's version, which a replay must match to play back.
+const char* buildVersion();
+// Replays the window keeps in the data dir's "replays" folder.
+constexpr size_t kKeptReplays = 20;
+// Exit codes beyond a bad flag (2) and a bad file (1).
+constexpr int kExitOtherBuild = 3;  // a replay recorded by another build or on other content
+constexpr int kExitReplayDiffers = 4;  // a replay that did not end on its recorded state
 
 // Exit code 2 and a message on a bad flag.
 bool parseArgs(int argc, char** argv, AppOptions& out, std::string& err);
@@ -76,10 +89,31 @@ class GameApp {
     std::string summary() const;
     uint64_t stateHash() const;
     SimulatedAdNetwork* ads() const { return ads_; }
+    // Closes the full-screen ad the player closed, before the next frame (recorded with it).
+    void closeAd();
+    // The exit code for a failed boot.
+    int bootExitCode() const { return bootExitCode_; }
+
+    // Recording: the window's pointer events as the desktop handles them.
+    void recordPointer(const ReplayPointer& p) {
+        if (recorder_) recorder_->pointer(p);
+    }
+    bool recording() const { return recorder_ != nullptr; }
+    // Ends the recording with the final state's hash; the file is complete after it.
+    void finishRecording();
+    const std::string& recordingPath() const { return writer_.path(); }
+
+    // Playing back: the replay being played, or null.
+    ReplayInput* replay() { return replayInput_.get(); }
+    const Replay& replayData() const { return replay_; }
+    // After the last frame of a replay: logs how it ended; the process's exit code.
+    int finishReplay();
 
   private:
     void sampleInput();
     void reportWatches();
+    bool loadReplay(std::string& err);
+    bool startRecording(std::string& err);
 
     AppOptions opts_;
     std::unique_ptr<Engine> engine_;
@@ -88,6 +122,11 @@ class GameApp {
     std::unique_ptr<ScriptInput> script_;
     InputSource* live_ = nullptr;
     SimulatedAdNetwork* ads_ = nullptr;  // owned by the platform's ad-network slot
+    int bootExitCode_ = 1;
+    Replay replay_;
+    std::unique_ptr<ReplayInput> replayInput_;
+    ReplayWriter writer_;
+    std::unique_ptr<ReplayRecorder> recorder_;
     struct Watch {
         std::string what, last;
         bool seen = false;

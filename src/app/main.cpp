@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     zv::GameApp app;
     if (!app.boot(opts, err)) {
         std::fprintf(stderr, "zorvanta: %s\n", err.c_str());
-        return 1;
+        return app.bootExitCode();
     }
     return opts.headless ? zv::runHeadless(app) : zv::runDesktop(app);
 }

@@ -103,6 +103,10 @@ const char* usage() {
            "                          or a field 'Path/To/Object:Component.field'\n"
            "  --ads fill|none|flaky   behaviour of the simulated ad network (default fill)\n"
            "  --hash                  headless: log a hash of the final state of the world\n"
+           "  --replay FILE           play a recorded run back (headless or in the window) and say whether\n"
+           "                          it ends on its recorded state (exit 4 if not, 3 for another build)\n"
+           "  --record FILE           record this run there (a window run records into the data dir's\n"
+           "                          replays folder anyway, keeping the last 20; --no-record: not)\n"
            "  --date D                the local date (YYYY-MM-DD, or YYYY-MM-DDTHH:MM) the game's clock "
            "starts\n"
            "                          at; it then runs on with the game (default: the system's clock)\n"
@@ -167,6 +171,7 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
                 err = "--dt: expected a frame time from 0.0001 to 1 second, got '" + v + "'";
                 return false;
             }
+            o.dtGiven = true;
         } else if (a == "--seed") {
             if (!value(v)) return false;
             long long s;
@@ -175,6 +180,7 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
                 return false;
             }
             o.seed = static_cast<uint64_t>(s);
+            o.seedGiven = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return false;
             if (o.dataDir.empty()) {
@@ -183,6 +189,12 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
             }
         } else if (a == "--input") {
             if (!value(o.inputFile)) return false;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
+        } else if (a == "--no-record") {
+            o.recordWindow = false;
         } else if (a == "--content") {
             if (!value(o.contentDir)) return false;
         } else if (a == "--pref") {
@@ -203,6 +215,7 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
             o.watches.push_back(v);
         } else if (a == "--ads") {
             if (!value(o.ads)) return false;
+            o.adsGiven = true;
             if (o.ads != "fill" && o.ads != "none" && o.ads != "flaky") {
                 err = "--ads: expected fill, none or flaky, got '" + o.ads + "'";
                 return false;
@@ -230,6 +243,23 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
             o.frames = static_cast<int>(n);
         } else {
             err = "unknown option '" + a + "' (see --help)";
+            return false;
+        }
+    }
+    if (!o.replay.empty()) {
+        // The replay holds what its run started from and every frame's step and input.
+        const char* clash = !o.scene.empty()       ? "--scene"
+                            : o.seedGiven          ? "--seed"
+                            : !o.inputFile.empty() ? "--input"
+                            : !o.prefs.empty()     ? "--pref"
+                            : !o.date.empty()      ? "--date"
+                            : o.adsGiven           ? "--ads"
+                            : !o.record.empty()    ? "--record"
+                            : o.secondsGiven       ? "--seconds"
+                            : o.dtGiven            ? "--dt"
+                                                   : nullptr;
+        if (clash) {
+            err = std::string("--replay plays the recorded run as it was: ") + clash + " cannot change it";
             return false;
         }
     }

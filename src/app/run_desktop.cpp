@@ -1,5 +1,6 @@
 // The windowed run: real frame times, the renderer, sound, and the screenshot mode.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "app/game_app.h"
@@ -28,7 +29,13 @@ int runDesktop(GameApp& app) {
     }
     auto audio = makeOpenAlBackend();
     setAudioBackend(audio.get());
-    app.setInputSource(&desktop.input());
+    ReplayInput* replay = app.replay();
+    if (!replay) app.setInputSource(&desktop.input());  // a replay plays its recorded input only
+    if (app.recording())
+        desktop.onPointer = [&app](int kind, int id, Vec2 pos, Vec2 window) {
+            app.recordPointer(
+                {static_cast<ReplayPointer::Kind>(kind), static_cast<uint8_t>(id), pos, window});
+        };
 
     double renderSeconds = 0;
     long long rendered = 0;
@@ -50,14 +57,27 @@ int runDesktop(GameApp& app) {
     int frames = o.frames > 0 ? o.frames : 60;
     int code = 0;
     auto last = std::chrono::steady_clock::now();
+    bool replayed = false;
     for (long long i = 0;; ++i) {
         if (!desktop.pollEvents() || quitRequested()) break;
         auto now = std::chrono::steady_clock::now();
-        double dt = shooting ? o.dt : std::chrono::duration<double>(now - last).count();
+        // Real time in whole microseconds: a recording then keeps each step in 3 bytes.
+        double dt =
+            shooting ? o.dt : std::nearbyint(std::chrono::duration<double>(now - last).count() * 1e6) / 1e6;
         last = now;
+        bool closeAd = desktop.takeAdClose();
+        if (replay) {
+            if (replay->done()) {
+                replayed = true;
+                break;
+            }
+            const ReplayFrame& f = replay->next();
+            dt = f.dt;  // paced by the display, stepped as recorded
+            closeAd = f.adClosed;
+        }
         AdOverlay ad;
         if (SimulatedAdNetwork* ads = app.ads()) {
-            if (desktop.takeAdClose()) ads->closeShowing();
+            if (closeAd) app.closeAd();
             ad.kind = static_cast<AdOverlay::Kind>(ads->showing());
             ad.secondsLeft = ads->showingLeft();
             AdPosition pos;
@@ -90,6 +110,9 @@ int runDesktop(GameApp& app) {
         }
         desktop.present();
     }
+    if (code == 0 && app.recording()) app.finishRecording();
+    if (code == 0 && replayed) code = app.finishReplay();
+    desktop.onPointer = nullptr;
     app.engine().hooks().render = nullptr;
     app.engine().hooks().endFrame = nullptr;
     app.setInputSource(nullptr);

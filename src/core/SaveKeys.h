@@ -73,7 +73,29 @@ inline const FloatKey musicvolume{"musicvolume", 1.0f};
 inline const IntKey SoundValue{"SoundValue", 1};
 inline const IntKey game_sount{"game_sount", 1};  // sound on until switched off
 inline const IntKey bg_music{"bg_music", 1};
-inline const IntKey control{"control", 0};
+inline const IntKey control{"control", 0};  // touch steering: 1 tilt, anything else the on-screen arrows
+
+// Controls and accessibility (the settings panel's Keys, Driving and Access pages). A binding is its
+// inputs by name, "W, Up, pad:righttrigger"; a missing one is the control's default.
+inline const TextKey keysAccelerate{"keys.accelerate", kNoFirstRun};
+inline const TextKey keysBrake{"keys.brake", kNoFirstRun};
+inline const TextKey keysLeft{"keys.left", kNoFirstRun};
+inline const TextKey keysRight{"keys.right", kNoFirstRun};
+inline const TextKey keysHorn{"keys.horn", kNoFirstRun};
+inline const TextKey keysFire{"keys.fire", kNoFirstRun};
+inline const TextKey keysRocket{"keys.rocket", kNoFirstRun};
+inline const TextKey keysView{"keys.view", kNoFirstRun};
+inline const TextKey keysBack{"keys.back", kNoFirstRun};
+// In the order of the engine's controls (accelerate, brake, left, right, horn, fire, rocket, view, back).
+inline const TextKey* const keysOf[9] = {&keysAccelerate, &keysBrake,  &keysLeft, &keysRight, &keysHorn,
+                                         &keysFire,       &keysRocket, &keysView, &keysBack};
+inline const FloatKey tiltSensitivity{"tiltSensitivity", 1.0f};  // 0.25 to 3
+inline const FloatKey tiltDeadZone{"tiltDeadZone", 0.15f};  // of a stick's travel, 0 to 0.9
+inline const IntKey autoAccelerate{"autoAccelerate", 0};
+inline const IntKey invertTilt{"invertTilt", 0};
+inline const IntKey textSize{"textSize", 100};  // percent, 75 to 200
+inline const IntKey highContrast{"highContrast", 0};
+inline const IntKey reduceMotion{"reduceMotion", 0};
 
 // First run, consent and menu state
 inline const IntKey privacy{"privacy", 0};

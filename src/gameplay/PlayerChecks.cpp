@@ -8,6 +8,7 @@
 #include "gameplay/LevelManager.h"
 #include "gameplay/My_Constants.h"
 #include "gameplay/playerControler.h"
+#include "platform/input/player_settings.h"
 #include "platform/loop/time.h"
 #include "platform/object/statics.h"
 #include "platform/physics/physics.h"
@@ -40,6 +41,7 @@ void PlayerChecks::fixedUpdate() {
 void PlayerChecks::cam_ulta_check() {
     zv::Object* cam = camera_object.get();
     if (!carCamera || carCamera->cameraSwitchCount != 1 || !cam_ulta || !cam) return;
+    if (zv::PlayerSettings::current().reduceMotion) return;  // the player asked for a steady camera
     // Signed: a camera that ended a hair below level reads 359.9, and must still roll.
     if (zv::deltaAngle(0, cam->transform().eulerAngles().z) < 60)
         cam->transform().rotate({0, 0, 5}, zv::Space::Self);

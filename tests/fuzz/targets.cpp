@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/input/input.h"
+#include "platform/input/replay.h"
 #include "platform/object/engine.h"
 #include "platform/object/statics.h"
 #include "platform/physics/physics.h"
@@ -129,6 +130,33 @@ void inputScript(const uint8_t* data, size_t size) {
         check(std::isfinite(s.acceleration.x), "the tilt stays finite");
     }
     check(script.pending() == 0, "every action fires by the end of time");
+}
+
+void replayFile(const uint8_t* data, size_t size) {
+    Log::clear();
+    Statics::resetAll();
+    Engine engine;  // script clicks look their buttons up in the engine's objects
+    Replay r;
+    std::string err;
+    if (!parseReplay(text(data, size), "r.zvr", r, err)) {
+        check(err.rfind("r.zvr: ", 0) == 0, "a replay error names the file", err);
+        return;
+    }
+    // What was read is written again as the same replay.
+    const std::string again = ReplayWriter::encode(r);
+    Replay r2;
+    check(parseReplay(again, "again.zvr", r2, err), "a replay written again reads back", err);
+    check(r2.frames.size() == r.frames.size() && r2.ended == r.ended && r2.finalHash == r.finalHash,
+          "a replay written again has the same frames and end");
+    check(ReplayWriter::encode(r2) == again, "a replay written twice gives the same bytes");
+    ReplayInput in(r);
+    InputState s;
+    for (size_t i = 0; i < 2000 && !in.done(); ++i) {
+        const ReplayFrame& f = in.next();
+        check(std::isfinite(f.dt) && f.dt >= 0, "a frame's step is a time");
+        in.sample(s, 0);
+        check(std::isfinite(s.acceleration.x) && std::isfinite(s.pointer.x), "the input stays finite");
+    }
 }
 
 void progressFile(const uint8_t* data, size_t size) {

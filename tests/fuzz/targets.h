@@ -13,6 +13,8 @@ void sceneFile(const uint8_t* data, size_t size);
 void buildList(const uint8_t* data, size_t size);
 // An --input script, parsed and played to its end.
 void inputScript(const uint8_t* data, size_t size);
+// A replay file, read, written again and played as the frame's input.
+void replayFile(const uint8_t* data, size_t size);
 // The saved-progress file: the SQLite store opens these bytes as its file, then must save and read back.
 void progressFile(const uint8_t* data, size_t size);
 
@@ -27,6 +29,7 @@ struct Target {
 inline constexpr Target kTargets[] = {{"scene_file", sceneFile},
                                       {"build_list", buildList},
                                       {"input_script", inputScript},
-                                      {"progress_file", progressFile}};
+                                      {"progress_file", progressFile},
+                                      {"replay_file", replayFile}};
 
 }  // namespace zv::fuzz

@@ -8,6 +8,7 @@
 #include "gameplay/UI_Controller.h"
 #include "gameplay/playerControler.h"
 #include "platform/audio/audio.h"
+#include "platform/input/player_settings.h"
 #include "platform/loop/time.h"
 #include "platform/ui/widgets.h"
 #include "presentation/CarCamera.h"
@@ -253,6 +254,18 @@ TEST_F(PlayerStatus, ALastLifeWreckInViewOneRollsTheCameraAndStopsTheDistance) {
     frames(100);
     EXPECT_FALSE(checks->cam_ulta) << "until the offer shows";
     EXPECT_GT(PlayerChecks::Distance_traveled, d);
+}
+
+// A player who asked for reduced motion keeps a level camera through the same wreck.
+TEST_F(PlayerStatus, WithReducedMotionTheWreckDoesNotRollTheCamera) {
+    begin(0);
+    PlayerSettings::current().reduceMotion = true;  // as the settings' Access page applies it
+    cam->ChangeCamera();
+    ASSERT_EQ(cam->cameraSwitchCount, 1);
+    ASSERT_GT(crashAhead(), 0);
+    frames(30);
+    EXPECT_TRUE(checks->cam_ulta);
+    EXPECT_NEAR(deltaAngle(0, cam->transform().eulerAngles().z), 0, 0.5f);
 }
 
 TEST_F(PlayerStatus, CoinsCountAndComeBackLater) {

@@ -240,15 +240,15 @@ TEST_F(StageVolume, TheMainMenusSettingsButtonOpensThePanelAndBackReturns) {
     EXPECT_TRUE(findByPath("Canvas/RightBar")->activeSelf());
 }
 
-TEST_F(StageVolume, TheKeysPageChoosesTheTouchControlStyle) {
+TEST_F(StageVolume, TheDrivingPageChoosesTheTouchControlStyle) {
     start({{"selectedMode", "0"}, {"selectedLevel", "1"}});
     frames(240);
     press("Canvas/Controls/PauseButton");
     press("Canvas/PausePanel/Settings");
     frames(30);
-    press("Canvas/SettingsPanel/KeysTab");
+    press("Canvas/SettingsPanel/DrivingTab");
     frames(1);
-    const char* base = "Canvas/SettingsPanel/KeysPage/ControlStyle/";
+    const char* base = "Canvas/SettingsPanel/DrivingPage/ControlStyle/";
     auto shown = [&](const char* name) { return findByPath(std::string(base) + name)->activeSelf(); };
     EXPECT_EQ(app->store().getInt(Key::control.name), 2) << "a fresh install shows the arrows and stores 2";
     EXPECT_TRUE(shown("ArrowPicture"));

@@ -1,5 +1,6 @@
 #include "platform/desktop/desktop.h"
 
+#include "platform/input/player_settings.h"
 #include "platform/services/notice.h"
 #include "platform/services/system.h"
 
@@ -223,6 +224,7 @@ bool Desktop::pollEvents() {
                     input_.releaseAll();
                     queue_.clear();
                     pointer_.cancel();
+                    if (onPointer) onPointer(3, 0, {}, {layout().width, layout().height});
                     pointersHeld_ = 0;
                 }
                 break;
@@ -238,6 +240,7 @@ void Desktop::dispatchPointer(InputState& s) {
     Vec2 before = s.pointer;
     bool pressed = false;  // a tap within one frame still shows as held for that frame
     for (const PointerEvent& p : queue_) {
+        if (onPointer) onPointer(static_cast<int>(p.kind), p.id, p.pos, {l.width, l.height});
         uint32_t bit = 1u << p.id;
         if (p.kind == PointerKind::Down) {
             pointer_.press(p.id, p.pos, l);
@@ -366,40 +369,13 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, 
 }
 
 namespace {
-// Where each control comes from. A binding's index is its bit in DesktopInput's masks. Keys are
+// A binding's bit in DesktopInput's masks: three slots a control (two keys, one pad input). Keys are
 // scancodes, so the layout of the keyboard does not move WASD.
-struct Binding {
-    enum Source { Key, Button, Trigger } source;
-    int code;
-    Control control;
-};
-constexpr Binding kBindings[] = {
-    {Binding::Key, SDL_SCANCODE_W, Control::Accelerate},
-    {Binding::Key, SDL_SCANCODE_UP, Control::Accelerate},
-    {Binding::Trigger, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, Control::Accelerate},
-    {Binding::Key, SDL_SCANCODE_S, Control::Brake},
-    {Binding::Key, SDL_SCANCODE_DOWN, Control::Brake},
-    {Binding::Trigger, SDL_CONTROLLER_AXIS_TRIGGERLEFT, Control::Brake},
-    {Binding::Key, SDL_SCANCODE_A, Control::Left},
-    {Binding::Key, SDL_SCANCODE_LEFT, Control::Left},
-    {Binding::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, Control::Left},
-    {Binding::Key, SDL_SCANCODE_D, Control::Right},
-    {Binding::Key, SDL_SCANCODE_RIGHT, Control::Right},
-    {Binding::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Control::Right},
-    {Binding::Key, SDL_SCANCODE_H, Control::Horn},
-    {Binding::Button, SDL_CONTROLLER_BUTTON_Y, Control::Horn},
-    {Binding::Key, SDL_SCANCODE_SPACE, Control::Fire},
-    {Binding::Button, SDL_CONTROLLER_BUTTON_A, Control::Fire},
-    {Binding::Key, SDL_SCANCODE_R, Control::Rocket},
-    {Binding::Button, SDL_CONTROLLER_BUTTON_B, Control::Rocket},
-    {Binding::Key, SDL_SCANCODE_C, Control::View},
-    {Binding::Button, SDL_CONTROLLER_BUTTON_X, Control::View},
-    {Binding::Key, SDL_SCANCODE_ESCAPE, Control::Back},
-    {Binding::Button, SDL_CONTROLLER_BUTTON_BACK, Control::Back},
-};
-constexpr int kBindingCount = static_cast<int>(std::size(kBindings));
-static_assert(kBindingCount <= 32 && InputState::kControls <= 32, "the masks are 32 bits");
-constexpr float kStickDeadZone = 0.15f;
+constexpr int kSlots = 3;
+static_assert(InputState::kControls * kSlots <= 32 && InputState::kControls <= 32, "the masks are 32 bits");
+int bindingBit(int control, int slot) {
+    return control * kSlots + slot;
+}
 }  // namespace
 
 void DesktopInput::setBinding(int i, bool down) {
@@ -410,26 +386,41 @@ void DesktopInput::setBinding(int i, bool down) {
 
 // `which` goes unchecked: SDL reports only the controllers the desktop opened, and it opens one.
 void DesktopInput::handle(const SDL_Event& e) {
+    const PlayerSettings& ps = PlayerSettings::current();
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
-            for (int i = 0; i < kBindingCount; ++i)
-                if (kBindings[i].source == Binding::Key && kBindings[i].code == e.key.keysym.scancode)
-                    setBinding(i, e.type == SDL_KEYDOWN);
+            if (e.type == SDL_KEYDOWN && BindingCapture::offerKey(e.key.keysym.scancode)) break;
+            for (int c = 0; c < InputState::kControls; ++c)
+                for (int k = 0; k < 2; ++k)
+                    if (ps.bindings[c].keys[k] && ps.bindings[c].keys[k] == e.key.keysym.scancode)
+                        setBinding(bindingBit(c, k), e.type == SDL_KEYDOWN);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            for (int i = 0; i < kBindingCount; ++i)
-                if (kBindings[i].source == Binding::Button && kBindings[i].code == e.cbutton.button)
-                    setBinding(i, e.type == SDL_CONTROLLERBUTTONDOWN);
+            if (e.type == SDL_CONTROLLERBUTTONDOWN &&
+                BindingCapture::offerPad({PadInput::Button, e.cbutton.button}))
+                break;
+            for (int c = 0; c < InputState::kControls; ++c)
+                if (ps.bindings[c].pad == PadInput{PadInput::Button, e.cbutton.button})
+                    setBinding(bindingBit(c, 2), e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         case SDL_CONTROLLERAXISMOTION: {
             float v = e.caxis.value / 32767.0f;
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_ = clamp(v, -1, 1);
-            for (int i = 0; i < kBindingCount; ++i)
-                if (kBindings[i].source == Binding::Trigger && kBindings[i].code == e.caxis.axis)
-                    setBinding(i, v > (down_ & 1u << i ? kTriggerRelease : kTriggerPress));
+            const PadInput trigger{PadInput::Trigger, e.caxis.axis};
+            const bool isTrigger = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
+                                   e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+            const uint32_t bit = 1u << (isTrigger ? e.caxis.axis : 0);
+            if (isTrigger) {
+                const bool wasOn = triggers_ & bit;
+                const bool on = v > (wasOn ? kTriggerRelease : kTriggerPress);
+                triggers_ = on ? triggers_ | bit : triggers_ & ~bit;
+                if (on && !wasOn && BindingCapture::offerPad(trigger)) break;
+            }
+            for (int c = 0; c < InputState::kControls; ++c)
+                if (isTrigger && ps.bindings[c].pad == trigger) setBinding(bindingBit(c, 2), triggers_ & bit);
             break;
         }
         default:
@@ -440,6 +431,7 @@ void DesktopInput::handle(const SDL_Event& e) {
 void DesktopInput::releaseAll() {
     down_ = 0;
     pressed_ = 0;
+    triggers_ = 0;
     stick_ = 0;
 }
 
@@ -449,8 +441,15 @@ void DesktopInput::sample(InputState& s, double time) {
     uint32_t live = down_ | pressed_;
     pressed_ = 0;
     uint32_t held = 0;
-    for (int i = 0; i < kBindingCount; ++i)
-        if (live & 1u << i) held |= 1u << static_cast<int>(kBindings[i].control);
+    for (int i = 0; i < InputState::kControls * kSlots; ++i)
+        if (live & 1u << i) held |= 1u << (i / kSlots);
+    const PlayerSettings& ps = PlayerSettings::current();
+    auto bit = [](Control c) { return 1u << static_cast<int>(c); };
+    // On-screen buttons held by a pointer steer and brake as their controls do (the touch arrows).
+    const uint32_t touched = desktop_.pointer().heldControls();
+    if (ps.autoAccelerate && !((held | touched) & bit(Control::Brake)) &&
+        controlOnScreen(Control::Accelerate))
+        held |= bit(Control::Accelerate);
     for (int c = 0; c < InputState::kControls; ++c) {
         uint32_t bit = 1u << c;
         // Releases only what this source pressed: a script's press stays.
@@ -462,10 +461,11 @@ void DesktopInput::sample(InputState& s, double time) {
     mine_ = held;
 
     // Keys ease the "device" tilt in and out; a stick sets it directly.
-    auto on = [&](Control c) { return (held & 1u << static_cast<int>(c)) != 0; };
+    auto on = [&](Control c) { return ((held | touched) & bit(c)) != 0; };
     float target = (on(Control::Right) ? 1.0f : 0.0f) - (on(Control::Left) ? 1.0f : 0.0f);
     tilt_ = moveTowards(tilt_, target, dt / kTiltTime);
-    float t = std::fabs(stick_) > kStickDeadZone ? stick_ : tilt_;
+    float t = std::fabs(stick_) > ps.tiltDeadZone ? stick_ : tilt_;
+    t *= ps.invertTilt ? -ps.tiltSensitivity : ps.tiltSensitivity;
     if (t != 0 || tilting_) s.acceleration.x = clamp(t, -1, 1);  // leaves a script's tilt alone
     tilting_ = t != 0;
 

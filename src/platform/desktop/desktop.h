@@ -2,6 +2,7 @@
 // The desktop front end: an SDL2 window with an OpenGL 3.3 core context, the scene renderer, the UI
 // drawn through Dear ImGui, and keyboard, mouse, touch and gamepad input.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ class DesktopInput : public InputSource {
     uint32_t down_ = 0;  // bindings held now, one bit each (see kBindings)
     uint32_t pressed_ = 0;  // bindings that went down since the last sample
     uint32_t mine_ = 0;  // controls this source held at the last sample, one bit each
+    uint32_t triggers_ = 0;  // triggers past their press point, one bit an axis
     float stick_ = 0;  // left stick x, -1..1
     double lastTime_ = -1;
     float tilt_ = 0;
@@ -111,6 +113,9 @@ class Desktop {
     }
     // Runs the queued pointer events; updates the frame's pointer state.
     void dispatchPointer(InputState& s);
+    // Told of every pointer event as it reaches the UI (kind 3: every press cancelled), with the window's
+    // size then: a recording keeps them.
+    std::function<void(int kind, int id, Vec2 pos, Vec2 window)> onPointer;
 
   private:
     struct PointerEvent {

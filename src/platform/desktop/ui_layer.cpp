@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/input/player_settings.h"
 #include "platform/ui/gui.h"
 #include "platform/ui/sprites.h"
 #include "platform/ui/widgets.h"
@@ -162,6 +163,37 @@ void UiPointer::release(int id, Vec2 screen, const UiLayout& layout) {
     if (buttonAt(screen, layout) == b && b->clickable()) b->click();
 }
 
+uint32_t UiPointer::heldControls() const {
+    uint32_t bits = 0;
+    Control c;
+    for (const auto& r : pressed_)
+        if (const Button* b = r.get();
+            b && b->held() && !b->control.empty() && controlFromName(b->control, c))
+            bits |= 1u << static_cast<int>(c);
+    return bits;
+}
+
+namespace {
+bool controlInTree(const Object& o, const std::string& name) {
+    if (!o.activeInHierarchy()) return false;
+    if (auto* b = o.getComponent<Button>(); b && b->clickable() && b->control == name) return true;
+    const Transform& t = o.transform();
+    for (size_t i = 0; i < t.childCount(); ++i)
+        if (controlInTree(t.child(i).object(), name)) return true;
+    return false;
+}
+}  // namespace
+
+bool controlOnScreen(Control c) {
+    static std::vector<Canvas*> canvases;  // reused: runs every frame while auto-accelerate is on
+    static std::string name;
+    activeCanvases(canvases);
+    name = controlName(c);
+    for (Canvas* cv : canvases)
+        if (cv->inputEnabled && controlInTree(cv->object(), name)) return true;
+    return false;
+}
+
 void UiPointer::cancel() {
     for (auto& r : pressed_) {
         if (Button* b = r.get()) b->pointerUp();
@@ -244,8 +276,9 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
         Color fill = button->held() ? Color{0.32f, 0.42f, 0.58f, 0.9f} : Color{0.1f, 0.13f, 0.18f, 0.78f};
         float round = std::min(r.x1 - r.x0, r.y1 - r.y0) * 0.2f;
         list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(fill, alpha), round);
-        list.AddRect({r.x0, r.y0}, {r.x1, r.y1}, rgba({1, 1, 1, 0.55f}, alpha), round, 0,
-                     std::max(1.0f, 2 * layout.size()));
+        const bool contrast = PlayerSettings::current().highContrast;
+        list.AddRect({r.x0, r.y0}, {r.x1, r.y1}, rgba({1, 1, 1, contrast ? 1.0f : 0.55f}, alpha), round, 0,
+                     std::max(1.0f, (contrast ? 3 : 2) * layout.size()));
     }
     if (auto* img = o.getComponent<Image>(); img && img->enabled()) {
         // Filled from the left edge; a sprite is cut at the same fraction.
@@ -268,7 +301,8 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
         list.AddCircleFilled({hx, cy}, (r.y1 - r.y0) * 0.45f, rgba({0.95f, 0.95f, 0.97f, 1}, alpha));
     }
     if (auto* t = o.getComponent<Text>(); t && t->enabled() && !t->text.empty() && font) {
-        float px = t->size * layout.size();
+        const PlayerSettings& ps = PlayerSettings::current();
+        float px = t->size * layout.size() * ps.textScale;
         const char* begin = t->text.c_str();
         const char* end = begin + t->text.size();
         ImVec2 ts = font->CalcTextSizeA(px, 1e9f, 0, begin, end);
@@ -276,8 +310,18 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
         float x = cx - ts.x * 0.5f;
         if (!button && t->alignment == 0) x = cx;
         if (!button && t->alignment == 2) x = cx - ts.x;
-        list.AddText(font, px, {x, cy - ts.y * 0.5f},
-                     rgba(t->color, button && !button->interactable ? 0.5f : 1), begin, end);
+        float alpha = button && !button->interactable ? 0.5f : 1;
+        if (ps.highContrast) {
+            // A solid dark backing and opaque text: readable over the road, the sky and the sun.
+            float pad = 0.15f * px;
+            list.AddRectFilled({x - pad, cy - ts.y * 0.5f - pad * 0.5f}, {x + ts.x + pad, cy + ts.y * 0.5f + pad * 0.5f},
+                               IM_COL32(0, 0, 0, 235), pad);
+            Color c = t->color;
+            c.a = 1;
+            list.AddText(font, px, {x, cy - ts.y * 0.5f}, rgba(c, alpha < 1 ? 0.7f : 1), begin, end);
+        } else {
+            list.AddText(font, px, {x, cy - ts.y * 0.5f}, rgba(t->color, alpha), begin, end);
+        }
     }
     if (isTurned) turnVertices(list, firstVertex, {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f}, rotation);
     const Transform& tr = o.transform();

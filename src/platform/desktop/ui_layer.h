@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/math/math.h"
 #include "platform/object/object.h"
 
@@ -43,6 +44,8 @@ void activeCanvases(std::vector<Canvas*>& out);
 Button* buttonAt(Vec2 screen, const UiLayout& layout);
 // The same for interactable sliders.
 Slider* sliderAt(Vec2 screen, const UiLayout& layout);
+// Whether a clickable button carrying the named control is on a canvas that takes input.
+bool controlOnScreen(Control c);
 
 // Presses and releases of up to kPointers pointers (mouse, fingers): down on press, up and click on a
 // release over the button that was pressed. A press on a slider drags its value until the release.
@@ -59,6 +62,8 @@ class UiPointer {
     }
     // Releases every held button without clicking (focus lost, scene change).
     void cancel();
+    // The named controls of the buttons held now, one bit a control.
+    uint32_t heldControls() const;
 
   private:
     Ref<Button> pressed_[kPointers];

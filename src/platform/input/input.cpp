@@ -140,8 +140,10 @@ void ScriptInput::sample(InputState& s, double time) {
                     log("input: no button '" + a.target + "'");
                 else if (!b->clickable())
                     log("input: button '" + a.target + "' is not clickable now");
-                else
+                else {
+                    if (onClick) onClick(a.target);
                     b->press();
+                }
                 break;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 // What the player does this frame: named controls, the device tilt and the pointer.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ class ScriptInput : public InputSource {
     bool parse(const std::string& text, const std::string& label, std::string& err);
     void sample(InputState& s, double time) override;
     size_t pending() const { return actions_.size() - next_; }
+    // Told of every click the script makes (a recording keeps them).
+    std::function<void(const std::string& path)> onClick;
 
   private:
     struct Action {

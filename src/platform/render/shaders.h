@@ -88,10 +88,10 @@ void main() {
     float fresnel = gloss * (0.12 + 0.88 * pow(1.0 - max(dot(n, toEye), 0.0), 4.0));
     vec3 reflected = r.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(r.y))
                                 : mix(uHorizon, uGroundAmbient * 0.6, min(-r.y * 3.0, 1.0));
-    float spec = ndl > 0.0 ? gloss * pow(max(dot(r, uSunDir), 0.0), 6.0 + 90.0 * gloss) : 0.0;
+    float specular = ndl > 0.0 ? gloss * pow(max(dot(r, uSunDir), 0.0), 6.0 + 90.0 * gloss) : 0.0;
     vec3 ambient = mix(albedo * hemi * (1.0 - 0.5 * gloss * gloss) + reflected * fresnel,
                        mix(albedo, aGlow, night) * 1.25, glow);
-    vec3 sun = (albedo * ndl + vec3(spec)) * uSunColor * (1.0 - glow);
+    vec3 sun = (albedo * ndl + vec3(specular)) * uSunColor * (1.0 - glow);
 #endif
 #ifdef LIGHTS
     // Props take the four lamps that matter most, vehicles all eight.

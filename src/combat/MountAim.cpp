@@ -37,7 +37,7 @@ bool MountAim::aimDirection(zv::Vec3& out) {
     const zv::Vec3 from = transform().position();
     playerControler* pc = traffic::controllerOf(&object());
     const float speed = roundSpeed + (pc ? pc->speed : 0);
-    // Where the enemy will be when a round gets there: two rounds of refinement are plenty at these speeds.
+    // Where the enemy will be when a round gets there: two passes are plenty at these speeds.
     zv::Vec3 aim = at;
     for (int i = 0; i < 2; ++i)
         aim = at + vel * (zv::distance(aim, from) / speed);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,23 +59,33 @@ void BM_CombatStageFrame(benchmark::State& state) {
         }
         Gunner pilot;
         app.setInputSource(&pilot);
-        for (int i = 0; i < 600; ++i)
-            app.frame(1.0 / 60.0);  // pools filled past the first reloads
+        for (int i = 0; i < 2400; ++i)
+            app.frame(1.0 /
+                      60.0);  // 40 s: pools and the physics world's spare records at their high-water marks
         auto* guns = zv::findObjectOfType<My_Shooting_bullet>();
         auto* launcher = zv::findObjectOfType<My_Shooting>();
         std::vector<double> us;
         us.reserve(1 << 16);
         long live = 0;
-        const auto before = zv::bench::allocations();
+        const auto before = zv::bench::heapAllocations();
+        zv::bench::traceAllocations(std::getenv("ZV_BENCH_ALLOC_TRACE") != nullptr);
+        long framesAllocating = 0;
         for (auto _ : state) {
+            const auto a0 = zv::bench::heapAllocations();
             auto t0 = std::chrono::steady_clock::now();
             app.frame(1.0 / 60.0);
+            framesAllocating += zv::bench::heapAllocations() != a0 ? 1 : 0;
             us.push_back(
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             live += guns ? guns->bullets.live() : 0;
         }
+        zv::bench::traceAllocations(false);
         const double frames = static_cast<double>(state.iterations());
-        state.counters["allocs_per_frame"] = static_cast<double>(zv::bench::allocations() - before) / frames;
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(zv::bench::heapAllocations() - before) / frames;
+        // The frames that allocated at all: events (a traffic car re-armed, a kill written to the store and
+        // the log), not the steady work of the fight.
+        state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
         std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
         state.counters["median_us"] = us[us.size() / 2];
         state.counters["live_rounds"] = static_cast<double>(live) / frames;

@@ -16,6 +16,7 @@
 #include "app/game_app.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/ui_layer.h"
+#include "platform/object/statics.h"
 #include "platform/ui/widgets.h"
 
 #include <imgui.h>
@@ -162,6 +163,67 @@ void BM_LoadDressedStageAndFirstFrames(benchmark::State& state) {
     state.counters["worst_over_median"] = worst / median;
 }
 BENCHMARK(BM_LoadDressedStageAndFirstFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The driving frame in a fight: both fire buttons held, so rounds, sparks, muzzle flashes, rocket smoke,
+// explosions and the destroyed enemy's fire are on screen. The game runs a frame between draws (untimed),
+// so the particles live and move as they do for a player; the time is that of the draw alone.
+void BM_RenderDrivingScene1280x720Combat(benchmark::State& state) {
+    zv::Statics::resetAll();  // a fresh launch: a run before this one may have paused or ended the game
+    zv::Input::state() = zv::InputState{};
+    Stage s;
+    if (!s.open({{"selectedLevel", zv::KeyType::Int, 1}})) {
+        state.SkipWithError(s.err.c_str());
+        return;
+    }
+    // Sampled every frame, as a player's held keys are: a press is seen when it starts.
+    struct Gunner : zv::InputSource {
+        void sample(zv::InputState& in, double) override {
+            for (zv::Control c : {zv::Control::Accelerate, zv::Control::Fire, zv::Control::Rocket})
+                in.held[static_cast<int>(c)] = true;
+        }
+    } gunner;
+    s.app.setInputSource(&gunner);
+    for (int i = 0; i < 360; ++i) {  // the enemy is out and under fire
+        s.app.frame(1.0 / 60.0);
+        if (i % 40 == 0) s.desktop.render();
+    }
+    s.desktop.render();
+    glFinish();
+    std::vector<double> ms;
+    ms.reserve(1 << 16);
+    double drawCalls = 0, particleDraws = 0, cpu = 0;
+    const auto before = zv::bench::allocations();
+    const auto heapBefore = zv::bench::heapAllocations();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.app.frame(1.0 / 60.0);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = processCpuMs();
+        s.desktop.renderScene();
+        s.desktop.renderUi();
+        glFinish();
+        cpu += processCpuMs() - c0;
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        const zv::RenderStats& st = s.desktop.renderer().stats();
+        drawCalls += st.drawCalls;
+        particleDraws += st.particleDrawCalls;
+    }
+    const double n = static_cast<double>(state.iterations());
+    // The game's own frames count too: this is the whole frame's allocations, draw and game alike.
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(zv::bench::allocations() - before) / n);
+    state.counters["heap_allocs/frame"] =
+        benchmark::Counter(static_cast<double>(zv::bench::heapAllocations() - heapBefore) / n);
+    std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["cpu_ms/frame"] = cpu / n;
+    state.counters["draw_calls"] = drawCalls / n;
+    state.counters["particle_draw_calls"] = particleDraws / n;
+    s.app.setInputSource(nullptr);
+}
+BENCHMARK(BM_RenderDrivingScene1280x720Combat)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 

@@ -34,9 +34,12 @@ zv::Object* CopyPool::take(zv::Object* tmpl, zv::Vec3 pos, zv::Quat rot, float l
     if (!tmpl) return nullptr;
     if (template_.get() != tmpl) reserve(tmpl, 0);
     Slot* free = nullptr;
+    const double now = zv::Time::time();
     for (Slot& s : slots_) {
         if (!s.copy) continue;  // destroyed by someone else: skipped, never handed out
-        if (!s.out) {
+        // A copy whose time is up is free even before tick() took it back: the owner may be off (a spent
+        // round's sparks) and tick nothing until it is handed out again.
+        if (!s.out || now >= s.until) {
             free = &s;
             break;
         }

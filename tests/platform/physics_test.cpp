@@ -534,6 +534,38 @@ TEST_F(PhysicsCompound, RaysHitThePartAndReportTheBodysObject) {
     EXPECT_NEAR(truck->transform().position().z, 2, 1e-3f);
 }
 
+// Records and Bullet blocks that leave the world are reused by the next to join: whoever takes them over
+// must carry nothing of the last user (its parts, its body, its place).
+TEST_F(PhysicsCompound, BodiesComingAndGoingTakeNothingFromTheRecordsTheyReuse) {
+    Object* gate = box("Gate", {0, 0, -3}, St);
+    steps(2);
+    RaycastHit hit;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        truck->setActive(false);
+        steps(2);  // the truck's records are spare now
+        Object* shell = box("Shell", {6, 0, 0}, K, {0.5f, 0.5f, 0.5f});
+        steps(1);
+        ASSERT_TRUE(Physics::raycast({6, 0, 10}, {0, 0, -1}, 100, hit));
+        EXPECT_EQ(hit.object, shell);
+        EXPECT_NEAR(hit.distance, 9.75f, 1e-4f);
+        EXPECT_FALSE(Physics::raycast({0, 0, 10}, {0, 0, -1}, 12,
+                                      hit));  // no part of the truck is left (the gate is further)
+        shell->setActive(false);
+        steps(2);
+        truck->setActive(true);  // takes the shell's records and its own spares
+        steps(1);
+        ASSERT_TRUE(Physics::raycast({0, 0, 10}, {0, 0, -1}, 100, hit));
+        EXPECT_EQ(hit.collider, cab->getComponent<BoxCollider>());
+        EXPECT_EQ(hit.object, truck);
+        EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
+        EXPECT_FALSE(Physics::raycast({6, 0, 10}, {0, 0, -1}, 100, hit));
+        zv::destroy(shell);
+    }
+    EXPECT_EQ(rec(gate).others, std::vector<std::string>(4, "enter:Bed"));
+    EXPECT_EQ(rec(cab).triggerEnter, 0);
+}
+
 // ---- ray casts ----
 
 struct RayCase {

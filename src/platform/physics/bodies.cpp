@@ -51,7 +51,13 @@ void eraseOne(std::vector<T*>& v, T* x) {
 }  // namespace
 
 ColliderRec* World::newColliderRec(Collider& c) {
-    auto* r = new ColliderRec();
+    ColliderRec* r = nullptr;
+    if (spareColliders_.empty()) {
+        r = new ColliderRec();
+    } else {
+        r = spareColliders_.back();
+        spareColliders_.pop_back();
+    }
     r->world = this;
     r->collider = &c;
     r->xf = &c.object().transform();
@@ -63,7 +69,13 @@ ColliderRec* World::newColliderRec(Collider& c) {
 }
 
 BodyRec* World::newBodyRec(Rigidbody& b) {
-    auto* r = new BodyRec();
+    BodyRec* r = nullptr;
+    if (spareBodies_.empty()) {
+        r = new BodyRec();
+    } else {
+        r = spareBodies_.back();
+        spareBodies_.pop_back();
+    }
     r->world = this;
     r->rb = &b;
     r->xf = &b.object().transform();
@@ -486,18 +498,26 @@ void World::collectGarbage() {
     if (!garbage_) return;
     garbage_ = false;
     std::erase_if(contacts_, [](const Contact& c) { return c.removed; });
-    std::erase_if(colliders_, [](ColliderRec* r) {
+    std::erase_if(colliders_, [this](ColliderRec* r) {
         if (r->state != RecState::Dead) return false;
         delete r->object;
         delete r->shape;
-        delete r;
+        *r = ColliderRec{};
+        spareColliders_.push_back(r);
         return true;
     });
-    std::erase_if(bodies_, [](BodyRec* b) {
+    std::erase_if(bodies_, [this](BodyRec* b) {
         if (b->state != RecState::Dead) return false;
         delete b->body;
         delete b->compound;
-        delete b;
+        // The lists keep their room for the record's next body.
+        std::vector<ColliderRec*> parts = std::move(b->parts), riders = std::move(b->riders);
+        parts.clear();
+        riders.clear();
+        *b = BodyRec{};
+        b->parts = std::move(parts);
+        b->riders = std::move(riders);
+        spareBodies_.push_back(b);
         return true;
     });
 }

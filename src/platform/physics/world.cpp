@@ -75,6 +75,7 @@ struct World::Filter : btOverlapFilterCallback {
 };
 
 World::World(Engine& engine) : engine_(engine) {
+    installBulletMemory();
     config_ = new btDefaultCollisionConfiguration();
     dispatcher_ = new btCollisionDispatcher(config_);
     dispatcher_->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, boxBoxAlgorithm());
@@ -118,6 +119,10 @@ World::~World() {
         delete r;
     }
     for (BodyRec* b : bodies_)
+        delete b;
+    for (ColliderRec* r : spareColliders_)
+        delete r;
+    for (BodyRec* b : spareBodies_)
         delete b;
     for (btBoxShape* s : retiredShapes_)
         delete s;

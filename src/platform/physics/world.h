@@ -163,6 +163,10 @@ struct Event {
     Contact data;
 };
 
+// Routes Bullet's allocations through blocks kept by size (bullet_memory.cpp); call before any Bullet object
+// exists.
+void installBulletMemory();
+
 // Bullet's box-box contacts with a short way for unturned pairs (box_box.cpp).
 btCollisionAlgorithmCreateFunc* boxBoxAlgorithm();
 
@@ -239,6 +243,10 @@ class World final : public PhysicsHooks {
 
     ColliderRec* newColliderRec(Collider& c);
     BodyRec* newBodyRec(Rigidbody& b);
+    // Records that left the world are kept for the next ones to join: a pooled object that comes back
+    // every shot makes no new record.
+    std::vector<ColliderRec*> spareColliders_;
+    std::vector<BodyRec*> spareBodies_;
 
     Engine& engine_;
     btDefaultCollisionConfiguration* config_ = nullptr;

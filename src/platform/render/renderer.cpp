@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/particles.h"
 #include "platform/render/seeded_random.h"
 #include "platform/render/shaders.h"
 #include "platform/render/visuals.h"
@@ -243,6 +244,7 @@ struct Renderer::Impl {
     ModelMesh scratch;
 
     std::vector<std::unique_ptr<ScatterCache>> scatters;  // stable addresses: draws point into them
+    ParticleRenderer particles;
 
     // Per frame; reserved once, so a steady frame allocates nothing.
     struct Item {
@@ -545,6 +547,7 @@ void Renderer::release() {
         if (p->id) glDeleteProgram(p->id);
         *p = Program{};
     }
+    r.particles.release();
 }
 
 bool Renderer::init(std::string& err) {
@@ -579,7 +582,7 @@ bool Renderer::init(std::string& err) {
     r.lamps.reserve(256);
     r.transparent.reserve(256);
     r.ensureInstanceCapacity(8192);
-    return true;
+    return r.particles.init(err);
 }
 
 void Renderer::draw(int width, int height) {
@@ -1136,6 +1139,9 @@ void Renderer::draw(int width, int height) {
         }
         glDisable(GL_BLEND);
     }
+
+    r.particles.draw(glm::value_ptr(viewProj), ct.right(), ct.up());
+    stats_.particleDrawCalls = r.particles.draws();
 
     // Leave GL as the UI drawn next expects it.
     glDepthMask(GL_TRUE);

@@ -36,6 +36,7 @@ struct RenderStats {
     int lights = 0;  // point and spot lights lit this frame
     int models = 0;  // meshes built and uploaded so far
     int quality = 0;
+    int particleDrawCalls = 0;  // after the scene: at most one per particle material
 };
 
 class Renderer {

@@ -264,9 +264,6 @@ ZV_COMPONENT(Light) {
     ZV_FIELDS(color, intensity, range, spotAngle, cullingMask);
     t.field("lightType", &Light::type);
 }
-ZV_COMPONENT(ParticleSystem) {
-    ZV_FIELDS(playOnAwake, color, rate);
-}
 ZV_COMPONENT(Environment) {
     ZV_FIELDS(sky, horizon, fog, fogStart, fogEnd, sunDirection, sun, sunSize, sunGlow, ambient, skyAmbient,
               groundAmbient, shadowStrength, lampsOn, stars);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/anim/animation.h"
+#include "platform/fx/particle_system.h"
 #include "platform/object/object.h"
 #include "platform/render/model.h"
 
@@ -154,24 +155,6 @@ class Animator : public Component {
     std::vector<Param> params_;
     int sets_ = 0;
     AnimPlayback play_;
-};
-
-class ParticleSystem : public Component {
-  public:
-    bool playOnAwake = true;
-    Color color{1, 0.6f, 0.2f, 1};
-    float rate = 20;
-
-    void play() { playing_ = true; }
-    void stop() { playing_ = false; }
-    bool isPlaying() const { return playing_; }
-    void onEnable() override {
-        if (playOnAwake) playing_ = true;
-    }
-    void onDisable() override { playing_ = false; }
-
-  private:
-    bool playing_ = false;
 };
 
 // The scene's environment: the sky's gradient and sun disc, fog, the sun and the hemisphere of

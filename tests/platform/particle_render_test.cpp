@@ -1,0 +1,79 @@
+// Particles in the window (offscreen driver, a real GL context): drawn where they are, facing the camera,
+// one draw per material whatever the number of systems.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "common/fixture.h"
+#include "platform/desktop/desktop.h"
+#include "platform/render/renderer.h"
+
+using namespace zv;
+
+namespace {
+
+class ParticleWindow : public test::EngineFixture {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        EngineFixture::SetUp();
+        WindowOptions o;
+        o.width = 640;
+        o.height = 360;
+        o.hidden = true;
+        o.vsync = false;
+        std::string err;
+        if (!desktop.open(o, err)) GTEST_SKIP() << "no GL context: " << err;
+    }
+    void TearDown() override {
+        desktop.close();
+        EngineFixture::TearDown();
+    }
+    // Pixels in the left, middle and right thirds that are clearly redder than they are green and blue.
+    void redByThird(int out[3]) {
+        desktop.renderScene();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        desktop.readPixels(px, w, h);
+        out[0] = out[1] = out[2] = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+                if (p[0] > 150 && p[1] < 90 && p[2] < 90) ++out[x * 3 / w];
+            }
+    }
+    Desktop desktop;
+};
+
+TEST_F(ParticleWindow, GlowAndSmokeDrawWhereTheyAreInOneDrawPerMaterial) {
+    // A dark sky and no fog, so red pixels are the particles' own.
+    build(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 60}]},
+        {"name": "Env", "components": [{"type": "Environment", "sky": [0, 0, 0, 1], "fog": [0, 0, 0, 1],
+                                        "fogStart": 500, "fogEnd": 900}]},
+        {"name": "GlowA", "position": [7, 0, 12], "components": [{"type": "ParticleSystem", "rate": 0,
+            "burst": 6, "speed": 0, "lifetime": 10, "startSize": 1.5, "endSize": 1.5, "color": [1, 0, 0, 1],
+            "endColor": [1, 0, 0, 1]}]},
+        {"name": "GlowB", "position": [7, 1.5, 12], "components": [{"type": "ParticleSystem", "rate": 0,
+            "burst": 6, "speed": 0, "lifetime": 10, "startSize": 1.5, "endSize": 1.5, "color": [1, 0, 0, 1],
+            "endColor": [1, 0, 0, 1]}]},
+        {"name": "Smoke", "position": [-7, 0, 12], "components": [{"type": "ParticleSystem", "rate": 0,
+            "burst": 6, "speed": 0, "lifetime": 10, "startSize": 1.5, "endSize": 1.5, "color": [1, 0, 0, 1],
+            "endColor": [1, 0, 0, 1], "additive": false}]}]})");
+    frames(1);
+    int red[3];
+    redByThird(red);
+    EXPECT_GT(red[2], 200) << "the glowing ones, on the right";
+    EXPECT_GT(red[0], 200) << "the smoke, on the left";
+    EXPECT_LT(red[1], red[2] / 10) << "nothing where there are none";
+    EXPECT_EQ(desktop.renderer().stats().particleDrawCalls, 2) << "three systems, two materials";
+
+    findByPath("Smoke")->setActive(false);
+    redByThird(red);
+    EXPECT_EQ(red[0], 0);
+    EXPECT_EQ(desktop.renderer().stats().particleDrawCalls, 1);
+}
+
+}  // namespace

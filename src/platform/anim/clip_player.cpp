@@ -1,0 +1,110 @@
+#include "platform/anim/clip_player.h"
+
+#include "platform/anim/controller_codec.h"
+
+#include <algorithm>
+
+#include "platform/object/engine.h"
+#include "platform/scene/registry.h"
+
+namespace zv {
+
+namespace {
+// Enabled clip players, kept as the animators' list is: a player switched off during the pass leaves a
+// null that is swept when the pass ends.
+std::vector<ClipPlayer*> g_players;
+bool g_inPass = false;
+bool g_holes = false;
+}  // namespace
+
+void evaluateClipPlayers(float dt) {
+    Engine& e = Engine::current();
+    g_inPass = true;
+    const size_t n = g_players.size();
+    for (size_t i = 0; i < n; ++i) {
+        ClipPlayer* c = g_players[i];
+        if (c && e.resolveComp(c->handle()) == c) c->evaluate(dt);
+    }
+    g_inPass = false;
+    if (g_holes) {
+        std::erase(g_players, nullptr);
+        g_holes = false;
+    }
+}
+
+bool ClipPlayer::playNamed(std::string_view name) {
+    const AnimController* ctl = clips.data.get();
+    if (!ctl) return false;
+    int state = ctl->defaultState;
+    if (!name.empty()) {
+        auto it = std::find_if(ctl->states.begin(), ctl->states.end(),
+                               [&](const AnimState& s) { return s.name == name; });
+        if (it == ctl->states.end()) return false;
+        state = static_cast<int>(it - ctl->states.begin());
+    }
+    if (play_.controller != ctl) {
+        play_.controller = ctl;
+        play_.bound = false;
+        play_.warnedEvent = false;
+    }
+    play_.label = "clip player";
+    play_.state = state;
+    play_.time = 0;
+    playing_ = started_ = true;
+    return true;
+}
+
+std::string_view ClipPlayer::playingClip() const {
+    if (!play_.controller || play_.state < 0) return {};
+    return play_.controller->states[play_.state].name;
+}
+
+void ClipPlayer::onEnable() {
+    if (g_players.capacity() == 0) g_players.reserve(32);
+    g_players.push_back(this);
+    play_.bound = false;  // the children may have changed while it was off
+    if (playAutomatically) play();
+}
+
+void ClipPlayer::onDisable() {
+    auto it = std::find(g_players.begin(), g_players.end(), this);
+    if (it == g_players.end()) return;
+    if (g_inPass) {
+        *it = nullptr;
+        g_holes = true;
+    } else {
+        g_players.erase(it);
+    }
+}
+
+void ClipPlayer::evaluate(float dt) {
+    if (!playing_) return;
+    // A copy (instantiate) starts with a fresh playback: it plays when it is told to, or automatically.
+    if (!play_.controller || play_.controller != clips.data.get()) {
+        playing_ = false;
+        return;
+    }
+    if (!play_.bound) bindPose(*this, play_);
+    const AnimState& st = play_.controller->states[play_.state];
+    if (started_) {
+        started_ = false;
+        for (const AnimEvent& e : st.clip.events) {
+            if (e.time > 0) break;
+            if (!firePoseEvent(*this, play_, e)) return;
+        }
+    } else {
+        double from = play_.time;
+        play_.time += static_cast<double>(std::max(0.0f, dt * speed)) * st.speed;
+        if (!firePoseEvents(*this, play_, st.clip, from, play_.time)) return;
+        if (started_) return;  // an event restarted it: the new start shows next frame
+    }
+    if (!applyPose(*this, play_, st.clip, 1)) return;
+    if (!st.clip.loop && play_.time >= st.clip.length) playing_ = false;  // held at its last pose
+}
+
+ZV_COMPONENT(ClipPlayer) {
+    ZV_FIELDS(clips, clip, playAutomatically, speed);
+    ZV_HANDLERS(play, stop);
+}
+
+}  // namespace zv

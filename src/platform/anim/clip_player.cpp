@@ -84,7 +84,12 @@ void ClipPlayer::evaluate(float dt) {
         playing_ = false;
         return;
     }
-    if (!play_.bound) bindPose(*this, play_);
+    if (!play_.bound) {
+        // Only the clip played is looked up (as it is written): the file's other clips may animate
+        // children this object does not have.
+        play_.targets.assign(play_.controller->channels.size(), {});
+        play_.bound = true;
+    }
     const AnimState& st = play_.controller->states[play_.state];
     if (started_) {
         started_ = false;

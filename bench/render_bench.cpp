@@ -1,9 +1,16 @@
-// The desktop frame of the driving scene at 1280x720: scene meshes, canvases and the GPU finish.
+// The desktop frame of the dressed driving scene at 1280x720 (traffic, roadside props, shadows at the
+// saved quality): scene meshes, canvases and the GPU finish; the stage's load and its first frames.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <vector>
+
+#include <unistd.h>
 
 #include "alloc_counter.h"
 #include "app/game_app.h"
@@ -15,44 +22,146 @@
 
 namespace {
 
-void BM_RenderDrivingScene1280x720(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto dir = std::filesystem::temp_directory_path() / "zv-bench-render";
-    std::filesystem::remove_all(dir);
-    zv::AppOptions o;
-    o.headless = true;
-    o.scene = "Stage_1";
-    o.dataDir = dir.string();
-    {
-        zv::GameApp app;
-        std::string err;
-        if (!app.boot(o, err)) {
-            state.SkipWithError(err.c_str());
-            return;
-        }
-        zv::Desktop desktop;
+double processCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The stage booted as a player starts it, with `prefs` stored first (time of day, road look).
+struct Stage {
+    zv::GameApp app;
+    zv::Desktop desktop;
+    std::filesystem::path dir;
+    std::string err;
+
+    bool open(std::vector<zv::PrefValue> prefs) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        dir = std::filesystem::temp_directory_path() / ("zv-bench-render-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        zv::AppOptions o;
+        o.headless = true;
+        o.scene = "Stage_1";
+        o.dataDir = dir.string();
+        o.prefs = std::move(prefs);
+        o.prefs.push_back({"selectedMode", zv::KeyType::Int, 1});  // infinite: the run never completes
+        if (!app.boot(o, err)) return false;
         zv::WindowOptions wo;
         wo.hidden = true;
         wo.vsync = false;
-        if (!desktop.open(wo, err)) {
-            state.SkipWithError(err.c_str());
-            return;
-        }
-        for (int i = 0; i < 120; ++i)
-            app.frame(1.0 / 60.0);
-        desktop.render();
-        glFinish();
-        const auto before = zv::bench::allocations();
-        for (auto _ : state) {
-            desktop.render();
-            glFinish();  // the software rasteriser's work counts too
-        }
-        state.counters["allocs/frame"] = benchmark::Counter(
-            static_cast<double>(zv::bench::allocations() - before), benchmark::Counter::kAvgIterations);
+        return desktop.open(wo, err);
     }
-    std::filesystem::remove_all(dir);
+    ~Stage() {
+        desktop.close();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+enum class Part { Both, Scene, Ui };
+
+void renderSteadyFrames(benchmark::State& state, std::vector<zv::PrefValue> prefs, Part part = Part::Both) {
+    Stage s;
+    if (!s.open(std::move(prefs))) {
+        state.SkipWithError(s.err.c_str());
+        return;
+    }
+    zv::Input::state().held[static_cast<int>(zv::Control::Accelerate)] = true;
+    for (int i = 0; i < 240; ++i) {  // under way, past the first gear shifts
+        s.app.frame(1.0 / 60.0);
+        if (i % 40 == 0) s.desktop.render();  // the driver compiles its shader variants on first use
+    }
+    s.desktop.render();
+    glFinish();
+    const auto before = zv::bench::allocations();
+    const double cpu0 = processCpuMs();
+    for (auto _ : state) {
+        if (part != Part::Ui) s.desktop.renderScene();
+        if (part != Part::Scene) s.desktop.renderUi();
+        glFinish();  // the software rasteriser's work counts too
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(zv::bench::allocations() - before) / n);
+    // Every thread's CPU time, the rasteriser's included: steadier than wall time on a shared machine.
+    state.counters["cpu_ms/frame"] = benchmark::Counter((processCpuMs() - cpu0) / n);
+    const zv::RenderStats& st = s.desktop.renderer().stats();
+    state.counters["draw_calls"] = st.drawCalls;
+    state.counters["shadow_draw_calls"] = st.shadowDrawCalls;
+    state.counters["instances"] = st.instances;
+    state.counters["triangles"] = st.triangles;
+    state.counters["lights"] = st.lights;
+}
+
+// At the default quality (no saved "graphicsQuality").
+void BM_RenderDrivingScene1280x720(benchmark::State& state) {
+    renderSteadyFrames(state, {});
 }
 BENCHMARK(BM_RenderDrivingScene1280x720)->Unit(benchmark::kMillisecond);
+
+// The two halves of that frame: the 3D scene alone, and the canvases alone over a cleared screen.
+void BM_RenderDrivingScene1280x720SceneOnly(benchmark::State& state) {
+    renderSteadyFrames(state, {}, Part::Scene);
+}
+BENCHMARK(BM_RenderDrivingScene1280x720SceneOnly)->Unit(benchmark::kMillisecond);
+void BM_RenderDrivingScene1280x720UiOnly(benchmark::State& state) {
+    renderSteadyFrames(state, {}, Part::Ui);
+}
+BENCHMARK(BM_RenderDrivingScene1280x720UiOnly)->Unit(benchmark::kMillisecond);
+
+// At a saved quality: 0 low (no shadows, shorter draw distance), 2 high (the shadow map).
+void BM_RenderDrivingScene1280x720AtQuality(benchmark::State& state) {
+    renderSteadyFrames(state, {{"graphicsQuality", zv::KeyType::Int, static_cast<int>(state.range(0))}});
+}
+BENCHMARK(BM_RenderDrivingScene1280x720AtQuality)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Night: no sun shadows, the lamps and headlights lit per pixel instead.
+void BM_RenderDrivingSceneNight1280x720(benchmark::State& state) {
+    renderSteadyFrames(state, {{"night", zv::KeyType::Int, 1}});
+}
+BENCHMARK(BM_RenderDrivingSceneNight1280x720)->Unit(benchmark::kMillisecond);
+
+// Booting the dressed stage and drawing its first frame (models built, props laid), then 300 frames
+// of the run as it plays: the worst of those against their median shows whether anything is still
+// built after the first frame.
+void BM_LoadDressedStageAndFirstFrames(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double load = 0, first = 0, median = 0, worst = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        Stage s;
+        if (!s.open({})) {
+            state.SkipWithError(s.err.c_str());
+            return;
+        }
+        auto t1 = Clock::now();
+        s.app.frame(1.0 / 60.0);
+        s.desktop.render();
+        glFinish();
+        auto t2 = Clock::now();
+        zv::Input::state().held[static_cast<int>(zv::Control::Accelerate)] = true;
+        std::vector<double> ms;
+        ms.reserve(300);
+        for (int i = 0; i < 300; ++i) {
+            auto a = Clock::now();
+            s.app.frame(1.0 / 60.0);
+            s.desktop.render();
+            glFinish();
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        }
+        zv::Input::state().held[static_cast<int>(zv::Control::Accelerate)] = false;
+        load = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        first = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        worst = *std::max_element(ms.begin(), ms.end());
+        std::nth_element(ms.begin(), ms.begin() + 150, ms.end());
+        median = ms[150];
+    }
+    state.counters["load_ms"] = load;
+    state.counters["first_frame_ms"] = first;
+    state.counters["median_frame_ms"] = median;
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["worst_over_median"] = worst / median;
+}
+BENCHMARK(BM_LoadDressedStageAndFirstFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -93,8 +202,8 @@ void BM_UiLayoutAndEmit_200Widgets(benchmark::State& state) {
         painter.draw(*ImGui::GetBackgroundDrawList(), io.Fonts->Fonts[0], layout);
         ImGui::EndFrame();
     }
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(zv::bench::allocations() - before),
-                                                        benchmark::Counter::kAvgIterations);
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(zv::bench::allocations() - before), benchmark::Counter::kAvgIterations);
     ImGui::DestroyContext();
 }
 BENCHMARK(BM_UiLayoutAndEmit_200Widgets)->Unit(benchmark::kMicrosecond);

@@ -92,4 +92,7 @@ inline const IntKey twitterselect{"twitterselect", 0};
 inline const IntKey dayscount{"dayscount", 0};
 inline const TextKey lastgiftdatetime{"lastgiftdatetime", kNoFirstRun};
 
+// Graphics: 0 low, 1 medium, 2 high (shadows and draw distance); the renderer reads it every frame.
+inline const IntKey graphicsQuality{"graphicsQuality", 1};
+
 }  // namespace Key

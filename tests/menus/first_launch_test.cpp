@@ -211,7 +211,9 @@ TEST_F(FirstLaunch, BootToLevelTwoWithABoughtEnvironmentAndTruck) {
     EXPECT_EQ(findObjectOfType<playerControler>()->current_car, 1);
     EXPECT_TRUE(findByPath("player/Truck1")->activeSelf());
     EXPECT_FALSE(findByPath("player/Truck0")->activeSelf());
-    EXPECT_EQ(Environment::active(), findByPath("Selection/Night")->getComponent<Environment>());
+    // The night highway, with no time of day stored, keeps its own night.
+    EXPECT_EQ(Environment::active(),
+              findByPath("Selection/Night/TimeOfDay/Night")->getComponent<Environment>());
     EXPECT_TRUE(findByPath("Selection/Variants/Standard")->activeSelf());
 
     struct Want {

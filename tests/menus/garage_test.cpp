@@ -146,10 +146,21 @@ TEST_P(StageSelection, ShowsTheChosenTruckEnvironmentAndVariantAndEntryZeroForNu
     EXPECT_EQ(sel->current_env, c.env);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(findByPath("player/Truck" + std::to_string(i))->activeSelf(), i == c.carShown) << i;
-    const char* envs[] = {"Environment", "Selection/Night", "Selection/Snow", "Selection/Dusk"};
-    for (int i = 0; i < 4; ++i)
+    const char* envs[] = {"Selection/Day", "Selection/Night", "Selection/Snow", "Selection/Dusk",
+                          "Selection/Beach"};
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(findByPath(envs[i])->activeSelf(), i == c.envShown) << envs[i];
-    EXPECT_EQ(Environment::active(), findByPath(envs[c.envShown])->getComponent<Environment>());
+    // The shown environment lights the stage (by its time of day): the one Environment enabled.
+    Environment* lit = Environment::active();
+    ASSERT_NE(lit, nullptr);
+    Transform* t = &lit->transform();
+    while (t && &t->object() != findByPath(envs[c.envShown]))
+        t = t->parent();
+    EXPECT_NE(t, nullptr) << lit->object().name() << " lights the stage";
+    std::vector<Environment*> all;
+    for (Object* o : engine->objects())
+        if (auto* e = o->getComponent<Environment>(); e && e->isActiveAndEnabled()) all.push_back(e);
+    EXPECT_EQ(all.size(), 1u);
     EXPECT_EQ(findByPath("Selection/Variants/Special")->activeSelf(), c.variant == 1);
     EXPECT_EQ(findByPath("Selection/Variants/SpecialCones")->activeSelf(), c.variant == 1);
     EXPECT_EQ(findByPath("Selection/Variants/Standard")->activeSelf(), c.variant == 0);
@@ -160,6 +171,6 @@ INSTANTIATE_TEST_SUITE_P(Table, StageSelection,
                          ::testing::Values(SelectorCase{0, 1, 0, 0, 0, 0}, SelectorCase{1, 3, 1, 1, 1, 1},
                                            SelectorCase{2, 8, 2, 2, 2, 1}, SelectorCase{3, 9, 3, 3, 3, 0},
                                            SelectorCase{3, 5, 0, 3, 0, 1}, SelectorCase{0, 10, 1, 0, 1, 1},
-                                           SelectorCase{0, 0, 0, 0, 0, 0},
-                                           // Unlock All opens ten environments; this stage has four.
+                                           SelectorCase{0, 0, 0, 0, 0, 0}, SelectorCase{2, 6, 4, 2, 4, 0},
+                                           // Unlock All opens ten environments; this stage has five.
                                            SelectorCase{1, 2, 9, 1, 0, 0}, SelectorCase{7, 4, -1, 0, 0, 0}));

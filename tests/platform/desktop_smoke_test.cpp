@@ -235,8 +235,8 @@ class DesktopUiPixels : public RendererSmoke {
         if (IsSkipped()) return;
         build(R"({"objects": [
             {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
-            {"name": "Env", "components": [{"type": "Environment", "sky": [0, 0, 0, 1], "fogStart": 500,
-                                            "fogEnd": 900}]}]})");
+            {"name": "Env", "components": [{"type": "Environment", "sky": [0, 0, 0, 1], "fog": [0, 0, 0, 1],
+                                            "fogStart": 500, "fogEnd": 900}]}]})");
     }
     // Bounding box and centroid, in reference pixels, of the pixels close to a colour.
     struct Box {

@@ -95,6 +95,30 @@ INSTANTIATE_TEST_SUITE_P(
             "unknown mesh"},
         BrokenFile{"unknown prefab", R"({"objects": [{"prefab": "nothing_like_it"}]})", "unknown prefab"},
         BrokenFile{
+            "unknown model",
+            R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "model": "teapot"}]}]})",
+            "field 'model': unknown model 'teapot' (no models/teapot.json)"},
+        BrokenFile{"unknown model among variants",
+                   R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer",
+                       "variants": ["car_saloon", "car_teapot"]}]}]})",
+                   "[1]: unknown model 'car_teapot'"},
+        BrokenFile{
+            "a path for a model name",
+            R"({"objects": [{"name": "A", "components": [{"type": "Scatter", "models": ["../scenes/x"]}]}]})",
+            "expected the name of a model"},
+        BrokenFile{
+            "a look switch on an undeclared key",
+            R"({"objects": [{"name": "A", "components": [{"type": "LookSwitch", "when": ["dusk=1"]}]}]})",
+            "'dusk' is no declared int saved key"},
+        BrokenFile{"a look switch on a text key",
+                   R"({"objects": [{"name": "A", "components": [{"type": "LookSwitch",
+                       "when": ["lastgiftdatetime=1"]}]}]})",
+                   "'lastgiftdatetime' is no declared int saved key"},
+        BrokenFile{
+            "a look switch condition without a value",
+            R"({"objects": [{"name": "A", "components": [{"type": "LookSwitch", "when": ["night="]}]}]})",
+            "expected \"key=number\""},
+        BrokenFile{
             "override of a missing child",
             R"({"objects": [{"prefab": "truck", "overrides": {"Nose": {"MeshRenderer": {"color": [1, 0, 0]}}}}]})",
             "no such object"},
@@ -111,7 +135,8 @@ TEST_F(SceneFileErrors, AGoodPrefabInstanceLoads) {
     auto* body = roots[0]->transform().find("Body")->object().getComponent<MeshRenderer>();
     EXPECT_EQ(body->color, (Color{1, 0, 0, 1}));
     auto* wheel = roots[0]->transform().find("SpinFL/WheelFL")->object().getComponent<MeshRenderer>();
-    EXPECT_EQ(wheel->mesh, MeshKind::Cylinder);
+    EXPECT_EQ(wheel->model.name, "wheel_truck");
+    ASSERT_NE(wheel->model.data, nullptr) << "the model is read with the prefab";
 }
 
 namespace {

@@ -88,6 +88,7 @@ TEST_F(StageTraffic, TheStageKeeps25TrafficCarsAndTheChaseCarAheadAndSpawnsOneEn
 struct LookCase {
     int env;
     const char* marker;
+    const char* look;  // the pieces' names start with it: two looks share the "NewRoad" marker
 };
 class StageRoads : public StageTraffic, public ::testing::WithParamInterface<LookCase> {};
 
@@ -98,18 +99,22 @@ TEST_P(StageRoads, EveryStoredEnvironmentLaysARoadOfItsLook) {
     ASSERT_NE(road, nullptr);
     EXPECT_EQ(road->roads.size(), 20u);
     EXPECT_GT(count(GetParam().marker, true), 15) << "environment " << GetParam().env;
+    for (auto& piece : road->roads)
+        EXPECT_EQ(piece->name().rfind(GetParam().look, 0), 0u) << piece->name();
     for (const char* other : {"NewRoad", "NewRoadBeach", "NewRoadDesert", "NewRoadNight"})
         if (std::string(other) != GetParam().marker) {
             EXPECT_EQ(count(other, true), 0) << other;
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, StageRoads,
-                         ::testing::Values(LookCase{0, "NewRoad"}, LookCase{1, "NewRoadBeach"},
-                                           LookCase{2, "NewRoadDesert"}, LookCase{3, "NewRoadNight"},
-                                           LookCase{4, "NewRoad"}, LookCase{7, "NewRoadNight"},
-                                           LookCase{9, "NewRoadNight"}, LookCase{10, "NewRoad"},
-                                           LookCase{-1, "NewRoad"}));
+INSTANTIATE_TEST_SUITE_P(
+    Environments, StageRoads,
+    // The menu's order: day, night, snow, dusk; the coast after them.
+    ::testing::Values(LookCase{0, "NewRoad", "Plain"}, LookCase{1, "NewRoadNight", "Night"},
+                      LookCase{2, "NewRoad", "Snow"}, LookCase{3, "NewRoadDesert", "Desert"},
+                      LookCase{4, "NewRoadBeach", "Beach"}, LookCase{7, "NewRoad", "Plain"},
+                      LookCase{9, "NewRoad", "Plain"}, LookCase{10, "NewRoad", "Plain"},
+                      LookCase{-1, "NewRoad", "Plain"}));
 
 TEST_F(StageTraffic, TheHornMakesTheCarAheadChangeLanes) {
     begin(2);

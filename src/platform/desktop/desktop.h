@@ -97,6 +97,7 @@ class Desktop {
     UiPointer& pointer() { return pointer_; }
     DesktopInput& input() { return input_; }
     SDL_GameController* gamepad() const { return pad_; }
+    const Renderer& renderer() const { return renderer_; }
 
     // A pointer event as the window delivers it (window pixels); dispatched on the next input sample.
     enum class PointerKind { Down, Up, Move };

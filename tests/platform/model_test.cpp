@@ -1,0 +1,263 @@
+// Models as content: every shipped model reads and builds; the shapes are closed the right way out
+// (the renderer culls back faces); bad data names the file and the place; headless runs build nothing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "common/fixture.h"
+#include "platform/render/model.h"
+#include "platform/render/visuals.h"
+#include "traffic/TrafficCar.h"
+#include "traffic/TrafficPooling.h"
+
+using namespace zv;
+
+namespace {
+
+std::vector<ModelMaterial> sharedMaterials() {
+    std::vector<ModelMaterial> m;
+    std::string text, err;
+    EXPECT_TRUE(readTextFile(std::string(ZV_CONTENT_DIR) + "/models/materials.json", text));
+    EXPECT_TRUE(parseMaterials(text, "models/materials.json", m, err)) << err;
+    return m;
+}
+
+bool parse(const std::string& json, ModelDesc& out, std::string& err) {
+    static const std::vector<ModelMaterial> shared = sharedMaterials();
+    return parseModel(json, "models/test.json", shared, out, err);
+}
+
+Vec3 at(const ModelVertex& v) {
+    return {v.pos[0], v.pos[1], v.pos[2]};
+}
+
+}  // namespace
+
+TEST(Models, EveryShippedModelReadsAndBuildsTriangles) {
+    int n = 0;
+    for (auto& f : std::filesystem::directory_iterator(std::string(ZV_CONTENT_DIR) + "/models")) {
+        std::string name = f.path().stem().string();
+        if (f.path().extension() != ".json" || name == "materials") continue;
+        std::string err;
+        auto m = loadModel(ZV_CONTENT_DIR, name, err);
+        ASSERT_NE(m, nullptr) << err;
+        ModelMesh mesh;
+        buildModelMesh(*m, mesh);
+        EXPECT_GE(mesh.indices.size(), 6u) << name;
+        EXPECT_EQ(mesh.indices.size() % 3, 0u) << name;
+        for (uint32_t i : mesh.indices)
+            ASSERT_LT(i, mesh.vertices.size()) << name;
+        ++n;
+    }
+    EXPECT_GE(n, 40) << "vehicles, props and far scenery";
+}
+
+// The renderer culls faces wound the other way, so every triangle of a closed convex shape must turn
+// its front (clockwise seen from outside) away from the shape's middle, and its normals with it.
+struct ShapeCase {
+    const char* what;
+    const char* part;
+    Vec3 middle;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ModelShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ModelShapes, AreWoundAndLitFromOutside) {
+    const ShapeCase& c = GetParam();
+    ModelDesc d;
+    std::string err;
+    ASSERT_TRUE(parse(std::string(R"({"parts": [)") + c.part + "]}", d, err)) << err;
+    ModelMesh m;
+    buildModelMesh(d, m);
+    ASSERT_GE(m.indices.size(), 12u);
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        Vec3 a = at(m.vertices[m.indices[t]]), b = at(m.vertices[m.indices[t + 1]]),
+             e = at(m.vertices[m.indices[t + 2]]);
+        Vec3 centre = (a + b + e) / 3.0f;
+        Vec3 cw = cross(b - a, e - a);  // points out of a triangle wound clockwise seen from outside
+        EXPECT_GT(dot(cw, centre - c.middle), 0) << c.what << ": triangle " << t / 3 << " faces inwards";
+        const ModelVertex& v = m.vertices[m.indices[t]];
+        EXPECT_GT(dot(Vec3{v.normal[0], v.normal[1], v.normal[2]}, centre - c.middle), 0)
+            << c.what << ": triangle " << t / 3 << " is lit from inside";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModelShapes,
+    ::testing::Values(
+        ShapeCase{"box", R"({"box": [2, 1, 4], "at": [1, 2, 3], "material": "paint"})", {1, 2, 3}},
+        ShapeCase{"bevelled box", R"({"box": [2, 1, 4], "bevel": 0.2, "material": "paint"})", {}},
+        ShapeCase{"turned box", R"({"box": [2, 1, 4], "rotate": [20, 45, 10], "material": "paint"})", {}},
+        ShapeCase{"wedge",
+                  R"({"wedge": [2, 1, 4], "top": [0.6, 0.5], "shift": [0, -0.5], "material": "paint"})",
+                  {0, 0, -0.25f}},
+        ShapeCase{"wedge to a ridge", R"({"wedge": [6, 2, 8], "top": [0.04, 1], "material": "paint"})", {}},
+        ShapeCase{
+            "cylinder along x", R"({"cylinder": [1, 2], "axis": "x", "sides": 9, "material": "paint"})", {}},
+        ShapeCase{"smooth bevelled cylinder along z",
+                  R"({"cylinder": [2, 3], "axis": "z", "bevel": 0.2, "flat": false, "material": "paint"})",
+                  {}},
+        ShapeCase{"cone", R"({"cylinder": [2, 2], "taper": 0, "sides": 7, "material": "paint"})", {}},
+        ShapeCase{"rock", R"({"sphere": [2, 1, 1.5], "jitter": 0.25, "seed": 5, "material": "paint"})", {}}));
+
+TEST(Models, AMirroredPartIsBuiltOnBothSides) {
+    ModelDesc d;
+    std::string err;
+    ASSERT_TRUE(parse(R"({"parts": [{"box": [0.2, 0.2, 0.2], "at": [1, 0.5, 2], "rotate": [0, 30, 0],
+                                     "material": "paint", "mirror": true}]})",
+                      d, err))
+        << err;
+    ASSERT_EQ(d.parts.size(), 2u);
+    ModelMesh m;
+    buildModelMesh(d, m);
+    EXPECT_NEAR(m.boundsMin.x, -m.boundsMax.x, 1e-5f) << "the copy is the part reflected in x = 0";
+    EXPECT_NEAR(m.boundsMax.x, 1.14f, 0.01f);
+}
+
+TEST(Models, AModelsOwnMaterialWinsOverTheSharedOneOfThatName) {
+    ModelDesc d;
+    std::string err;
+    ASSERT_TRUE(parse(R"({"materials": {"glass": {"color": [0, 1, 0]}},
+                          "parts": [{"box": [1, 1, 1], "material": "glass"}, {"box": [1, 1, 1], "material": "chrome"}]})",
+                      d, err))
+        << err;
+    ModelMesh m;
+    buildModelMesh(d, m);
+    EXPECT_EQ(m.vertices.front().color[1], 1.0f);
+    EXPECT_EQ(m.vertices.front().color[0], 0.0f);
+    EXPECT_GT(m.vertices.back().material[1], 0.9f) << "chrome still comes from models/materials.json";
+}
+
+struct BrokenModel {
+    const char* json;
+    const char* mustSay;
+};
+
+void PrintTo(const BrokenModel& c, std::ostream* os) {
+    *os << c.mustSay;
+}
+
+class ModelErrors : public ::testing::TestWithParam<BrokenModel> {};
+
+TEST_P(ModelErrors, NameTheFileAndThePlace) {
+    ModelDesc d;
+    std::string err;
+    EXPECT_FALSE(parse(GetParam().json, d, err));
+    EXPECT_EQ(err.rfind("models/test.json:", 0), 0u) << err;
+    EXPECT_NE(err.find(GetParam().mustSay), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModelErrors,
+    ::testing::Values(
+        BrokenModel{R"({"parts": [{"box": [1, 1, 1], "material": "paint"},)", "not valid JSON (at line"},
+        BrokenModel{R"({"parts": []})", "field 'parts': expected a non-empty array"},
+        BrokenModel{R"({"meshes": [], "parts": [{"box": [1, 1, 1], "material": "paint"}]})",
+                    "unknown top-level key 'meshes'"},
+        BrokenModel{R"({"parts": [{"at": [0, 1, 0], "material": "paint"}]})", "parts[0]: no shape"},
+        BrokenModel{R"({"parts": [{"box": [1, 1, 1], "sphere": [1, 1, 1], "material": "paint"}]})",
+                    "parts[0]: a part has one shape"},
+        BrokenModel{
+            R"({"parts": [{"box": [1, 1, 1], "material": "paint"}, {"box": [1, 0, 1], "material": "paint"}]})",
+            "parts[1] field 'box': every size must be above 0"},
+        BrokenModel{R"({"parts": [{"box": [1, 1, 1]}]})", "parts[0] field 'material': every part names"},
+        BrokenModel{R"({"parts": [{"box": [1, 1, 1], "material": "velvet"}]})", "not 'velvet'"},
+        BrokenModel{R"({"parts": [{"box": [1, 1, 1], "bevel": 0.6, "material": "paint"}]})",
+                    "field 'bevel': the bevel must be less than half"},
+        BrokenModel{R"({"parts": [{"sphere": [1, 1, 1], "bevel": 0.1, "material": "paint"}]})",
+                    "only boxes and cylinders have bevels"},
+        BrokenModel{R"({"parts": [{"cylinder": [1, 1], "sides": 2, "material": "paint"}]})",
+                    "field 'sides': expected a whole number from 3 to 64"},
+        BrokenModel{R"({"parts": [{"panels": [1, 1], "count": [0, 2], "material": "paint"}]})",
+                    "field 'count'"},
+        BrokenModel{R"({"parts": [{"panels": [1, 1], "facing": "up", "material": "paint"}]})",
+                    "field 'facing'"},
+        BrokenModel{R"({"parts": [{"box": [1, 1, 1], "colour": [1, 0, 0], "material": "paint"}]})",
+                    "parts[0] field 'colour': unknown field"},
+        BrokenModel{
+            R"({"materials": {"hot": {"color": [2, 0, 0]}}, "parts": [{"box": [1, 1, 1], "material": "hot"}]})",
+            "materials 'hot' field 'color'"},
+        BrokenModel{R"({"parts": [{"box": [1, 1, 1], "material": "paint"}],
+                        "lights": [{"type": "laser", "at": [0, 1, 0]}]})",
+                    "lights[0] field 'type'"},
+        BrokenModel{R"({"parts": [{"box": [1, 1, 1], "material": "paint"}],
+                        "lights": [{"type": "spot", "direction": [0, 0, 0]}]})",
+                    "a direction cannot be zero"}));
+
+TEST(Models, AMissingModelIsNamedAndAFixedOneLoadsNextTime) {
+    auto dir = std::filesystem::temp_directory_path() / ("zv-models-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "models");
+    std::string err;
+    EXPECT_EQ(loadModel(dir.string(), "crate", err), nullptr);
+    EXPECT_EQ(err, "unknown model 'crate' (no models/crate.json)");
+    {
+        std::ofstream(dir / "models" / "crate.json")
+            << R"({"parts": [{"box": [1, 1, 1], "material": "oak"}]})";
+    }
+    EXPECT_EQ(loadModel(dir.string(), "crate", err), nullptr);
+    EXPECT_NE(err.find("models/crate.json: parts[0] field 'material'"), std::string::npos) << err;
+    {
+        std::ofstream(dir / "models" / "crate.json")
+            << R"({"materials": {"oak": {"color": [0.6, 0.4, 0.2]}}, "parts": [{"box": [1, 1, 1], "material": "oak"}]})";
+    }
+    auto m = loadModel(dir.string(), "crate", err);
+    ASSERT_NE(m, nullptr) << err;
+    EXPECT_EQ(loadModel(dir.string(), "crate", err), m) << "read once, then shared";
+    std::filesystem::remove_all(dir);
+}
+
+class HeadlessModels : public test::EngineFixture {};
+
+TEST_F(HeadlessModels, TheStageReadsItsModelsButBuildsNoMeshes) {
+    const uint64_t built = modelMeshesBuilt();
+    loadGameScene("Stage_1");
+    frames(120);
+    std::set<std::string> names;
+    for (const auto& m : loadedModels())
+        names.insert(m->name);
+    for (const char* n : {"truck_hauler", "truck_box", "truck_tipper", "truck_tanker", "wheel_truck",
+                          "car_saloon", "car_hatchback", "car_van", "car_pickup", "car_lorry", "car_bus",
+                          "car_police", "car_enemy", "coin", "guard_rail", "lamp_post", "tree_round"})
+        EXPECT_TRUE(names.count(n)) << n << " is named by the stage and read with it";
+    EXPECT_EQ(modelMeshesBuilt(), built) << "no renderer, no triangles";
+}
+
+// The crowd's variants: each copy keeps its model and paint, a crowd shows several of each, and a
+// fresh launch picks the same again.
+TEST_F(HeadlessModels, TrafficCopiesPickTheirLooksTheSameInEveryLaunch) {
+    auto pick = [&] {
+        TearDown();
+        SetUp();
+        loadGameScene("Stage_1");
+        frames(1);
+        std::vector<std::pair<std::string, Color>> looks;
+        TrafficPooling* pool = TrafficPooling::Instance();
+        EXPECT_NE(pool, nullptr);
+        if (!pool) return looks;
+        for (auto& car : pool->_trafficCars) {
+            Object* body = car->transform().find("Body") ? &car->transform().find("Body")->object() : nullptr;
+            EXPECT_NE(body, nullptr) << car->object().name();
+            if (!body) break;
+            auto* mr = body->getComponentInChildren<MeshRenderer>(true);  // pooled cars wait inactive
+            EXPECT_NE(mr, nullptr) << car->object().name();
+            if (mr) looks.emplace_back(mr->shownModel().name, mr->shownColor());
+        }
+        return looks;
+    };
+    auto first = pick();
+    std::set<std::string> models;
+    std::set<float> reds;
+    for (auto& [m, c] : first)
+        models.insert(m), reds.insert(c.r);
+    EXPECT_GE(models.size(), 6u) << "saloons, pick-ups, hatchbacks, vans, lorries, buses";
+    EXPECT_GE(reds.size(), 6u);
+    EXPECT_EQ(pick(), first);
+}

@@ -1,0 +1,76 @@
+// The renderer on the offscreen driver, read through its frame statistics: which lamps light the
+// frame, what repeats is drawn in one call, and far copies take their simpler mesh.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/fixture.h"
+#include "platform/desktop/desktop.h"
+#include "platform/render/renderer.h"
+#include "platform/render/visuals.h"
+
+using namespace zv;
+
+namespace {
+
+class Rendering : public test::EngineFixture {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        EngineFixture::SetUp();
+        WindowOptions o;
+        o.width = 320;
+        o.height = 180;
+        o.hidden = true;
+        o.vsync = false;
+        std::string err;
+        if (!desktop.open(o, err)) GTEST_SKIP() << "no GL context: " << err;
+    }
+    void TearDown() override {
+        desktop.close();
+        EngineFixture::TearDown();
+    }
+    const RenderStats& draw() {
+        frames(1);
+        desktop.renderScene();
+        return desktop.renderer().stats();
+    }
+    Desktop desktop;
+};
+
+struct LampCase {
+    const char* what;
+    bool night;
+    int cullingMask;
+    int lit;
+};
+
+void PrintTo(const LampCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RenderingLamps : public Rendering, public ::testing::WithParamInterface<LampCase> {};
+
+// By day the sun drowns a lamp; at night it lights the road unless its mask lights nothing (a car's
+// brake lamps and indicators glow without lighting anything).
+TEST_P(RenderingLamps, LightTheFrameOnlyAtNightAndOnlyWithAMask) {
+    const LampCase& c = GetParam();
+    build(std::string(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 2, -10], "components": [{"type": "Camera"}]},
+        {"name": "Env", "components": [{"type": "Environment", "lampsOn": )") +
+          (c.night ? "true" : "false") + R"(}]},
+        {"name": "Road", "scale": [20, 1, 60], "components": [{"type": "MeshRenderer", "mesh": "plane"}]},
+        {"name": "Lamp", "position": [0, 3, 5], "components": [
+            {"type": "MeshRenderer", "mesh": "box"},
+            {"type": "Light", "range": 12, "cullingMask": )" +
+          std::to_string(c.cullingMask) + R"(}]}]})");
+    EXPECT_EQ(draw().lights, c.lit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RenderingLamps,
+                         ::testing::Values(LampCase{"day", false, -1, 0}, LampCase{"night", true, -1, 1},
+                                           LampCase{"night, lighting nothing", true, 0, 0},
+                                           LampCase{"day, lighting nothing", false, 0, 0}));
+
+}  // namespace

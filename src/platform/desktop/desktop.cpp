@@ -224,6 +224,8 @@ bool Desktop::pollEvents() {
                     queue_.clear();
                     pointer_.cancel();
                     pointersHeld_ = 0;
+                    lead_ = -1;
+                    spread_ = 0;
                 }
                 break;
             default:
@@ -233,29 +235,51 @@ bool Desktop::pollEvents() {
     return open;
 }
 
+int Desktop::heldPointer(int other) const {
+    for (int id = 0; id < UiPointer::kPointers; ++id)
+        if (id != other && pointersHeld_ & 1u << id) return id;
+    return -1;
+}
+
 void Desktop::dispatchPointer(InputState& s) {
     UiLayout l = layout();
     Vec2 before = s.pointer;
     bool pressed = false;  // a tap within one frame still shows as held for that frame
     for (const PointerEvent& p : queue_) {
         uint32_t bit = 1u << p.id;
+        held_[p.id] = p.pos;
         if (p.kind == PointerKind::Down) {
             pointer_.press(p.id, p.pos, l);
             pointersHeld_ |= bit;
             pressed = true;
+            if (lead_ < 0) lead_ = p.id;
         }
         if (p.kind == PointerKind::Up) {
             pointer_.release(p.id, p.pos, l);
             pointersHeld_ &= ~bit;
+            if (p.id == lead_) lead_ = heldPointer(-1);
         }
         if (p.kind == PointerKind::Move) pointer_.move(p.id, p.pos, l);
         if (p.id == kMouseId) mouse_ = p.pos;
-        s.pointer = l.toReference(p.pos);
+        // The first finger down steers the pointer: a second one joining does not make it jump.
+        if (lead_ < 0 || p.id == lead_) s.pointer = l.toReference(p.pos);
     }
     queue_.clear();
-    if (pointersHeld_ & 1u << kMouseId) s.pointer = l.toReference(mouse_);
+    if (lead_ >= 0) s.pointer = l.toReference(held_[lead_]);
     s.pointerHeld = pointersHeld_ != 0 || pressed;
     s.pointerDelta = {s.pointer.x - before.x, s.pointer.y - before.y};
+    // Two fingers pinch: their spread opening or closing turns the wheel, and the pair drags nothing.
+    int second = lead_ >= 0 ? heldPointer(lead_) : -1;
+    float spread = 0;
+    if (second >= 0) {
+        Vec2 a = l.toReference(held_[lead_]), b = l.toReference(held_[second]);
+        spread = std::hypot(a.x - b.x, a.y - b.y);
+    }
+    if (second >= 0) {
+        if (spread_ > 0) wheel_ += (spread - spread_) / kPinchPerNotch;
+        s.pointerDelta = {0, 0};
+    }
+    spread_ = spread;
     s.scroll = wheel_;
     wheel_ = 0;
     Vec2 at = l.toScreen(s.pointer);

@@ -131,6 +131,12 @@ class Desktop {
     Vec2 mouse_;
     float wheel_ = 0;  // notches since the last frame
     uint32_t pointersHeld_ = 0;  // one bit a pointer id
+    Vec2 held_[UiPointer::kPointers];  // where each pointer was last, window pixels
+    int lead_ = -1;  // the held pointer that steers the frame's pointer, or none
+    float spread_ = 0;  // reference pixels between two held fingers last frame; 0: no pinch
+    // Reference pixels of pinch spread worth one wheel notch.
+    static constexpr float kPinchPerNotch = 80;
+    int heldPointer(int other) const;  // the lowest held pointer id that is not `other`, or -1
     bool sdlInit_ = false;
     AdOverlay overlay_;
     bool adClose_ = false;

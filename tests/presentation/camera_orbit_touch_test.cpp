@@ -1,6 +1,7 @@
-// The garage's orbit camera under real touch events pumped through the window's event loop: one
-// finger turns it, two fingers pinch its distance in and out within its limits without turning it,
-// and a second finger joining a drag does not make the view jump.
+// The garage's orbit camera under real touch and gamepad events pumped through the window's event
+// loop: one finger turns it, two fingers pinch its distance in and out within its limits without
+// turning it, a second finger joining a drag does not make the view jump, and the right stick turns
+// and tilts it (nothing inside its dead zone).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -19,7 +20,7 @@ class OrbitTouch : public test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         engine->hooks().beginFrame = [this] {
             Input::beginFrame();
@@ -67,6 +68,14 @@ class OrbitTouch : public test::EngineFixture {
         finger(SDL_FINGERUP, 1, 0.5f - to / 2, 0.5f);
         finger(SDL_FINGERUP, 2, 0.5f + to / 2, 0.5f);
         frame();
+    }
+    void stick(int axis, float travel) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = 7;  // no controller is opened: SDL reports only the one the desktop opened
+        e.caxis.axis = static_cast<Uint8>(axis);
+        e.caxis.value = static_cast<Sint16>(travel * 32767);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
     Desktop desktop;
     CameraOrbit* orbit = nullptr;
@@ -127,5 +136,35 @@ TEST_F(OrbitTouch, ASecondFingerJoiningADragDoesNotMakeTheViewJump) {
     frame();
     EXPECT_NEAR(orbit->xDeg - yaw, step, 0.01f) << "nor back once it lifts: the first finger drags on";
 }
+
+struct StickCase {
+    const char* what;
+    int axis;
+    float travel;
+    float yaw, pitch;  // degrees turned in half a second
+};
+class OrbitStick : public OrbitTouch, public ::testing::WithParamInterface<StickCase> {};
+
+// Half a second at 300 reference pixels a second of full travel, as a drag turns it (0.1 axis units a
+// pixel, 200 degrees an axis unit, times 0.02).
+TEST_P(OrbitStick, TheRightStickTurnsAndTiltsIt) {
+    const StickCase& c = GetParam();
+    const float yaw = orbit->xDeg, pitch = orbit->yDeg;
+    stick(c.axis, c.travel);
+    frame(30);
+    stick(c.axis, 0);
+    frame(2);
+    EXPECT_NEAR(orbit->xDeg - yaw, c.yaw, 1.5f) << c.what;
+    EXPECT_NEAR(orbit->yDeg - pitch, c.pitch, 1.5f) << c.what;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sticks, OrbitStick,
+    ::testing::Values(StickCase{"right", SDL_CONTROLLER_AXIS_RIGHTX, 0.8f, 48, 0},
+                      StickCase{"left", SDL_CONTROLLER_AXIS_RIGHTX, -0.8f, -48, 0},
+                      StickCase{"down looks from higher up", SDL_CONTROLLER_AXIS_RIGHTY, 0.5f, 0, 30},
+                      StickCase{"inside the dead zone", SDL_CONTROLLER_AXIS_RIGHTX, 0.1f, 0, 0},
+                      StickCase{"the left stick is the tilt, not this", SDL_CONTROLLER_AXIS_LEFTX, 0.8f, 0,
+                                0}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

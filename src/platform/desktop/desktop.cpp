@@ -451,6 +451,8 @@ void DesktopInput::handle(const SDL_Event& e) {
         case SDL_CONTROLLERAXISMOTION: {
             float v = e.caxis.value / 32767.0f;
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_ = clamp(v, -1, 1);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) look_.x = clamp(v, -1, 1);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) look_.y = clamp(v, -1, 1);
             for (int i = 0; i < kBindingCount; ++i)
                 if (kBindings[i].source == Binding::Trigger && kBindings[i].code == e.caxis.axis)
                     setBinding(i, v > (down_ & 1u << i ? kTriggerRelease : kTriggerPress));
@@ -465,6 +467,7 @@ void DesktopInput::releaseAll() {
     down_ = 0;
     pressed_ = 0;
     stick_ = 0;
+    look_ = {};
 }
 
 void DesktopInput::sample(InputState& s, double time) {
@@ -494,6 +497,13 @@ void DesktopInput::sample(InputState& s, double time) {
     tilting_ = t != 0;
 
     desktop_.dispatchPointer(s);
+    // No finger or button down: a deflected right stick is a drag of the pointer where it rests.
+    bool looking = std::fabs(look_.x) > kStickDeadZone || std::fabs(look_.y) > kStickDeadZone;
+    if (looking && !s.pointerHeld) {
+        s.pointerHeld = true;
+        s.pointerDelta = {look_.x * kLookPixelsPerSecond * dt, look_.y * kLookPixelsPerSecond * dt};
+        s.pointerOverUI = false;
+    }
 }
 
 }  // namespace zv

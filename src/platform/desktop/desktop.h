@@ -50,6 +50,9 @@ class DesktopInput : public InputSource {
     // Trigger travel (0..1) that presses a pedal, and below which it lets go: the gap keeps a trigger
     // resting near one point from pressing over and over.
     static constexpr float kTriggerPress = 0.3f, kTriggerRelease = 0.2f;
+    // The right stick drags the pointer axes as a held pointer would (the showroom cameras turn with
+    // it): reference pixels a second at full travel.
+    static constexpr float kLookPixelsPerSecond = 300;
 
   private:
     void setBinding(int i, bool down);
@@ -58,6 +61,7 @@ class DesktopInput : public InputSource {
     uint32_t pressed_ = 0;  // bindings that went down since the last sample
     uint32_t mine_ = 0;  // controls this source held at the last sample, one bit each
     float stick_ = 0;  // left stick x, -1..1
+    Vec2 look_;  // right stick, -1..1, y down
     double lastTime_ = -1;
     float tilt_ = 0;
     bool tilting_ = false;

@@ -4,6 +4,7 @@
 #include "platform/anim/animation.h"
 #include "platform/anim/clip_player.h"
 #include "platform/anim/controller_codec.h"
+#include "platform/anim/enabled_list.h"
 #include "platform/object/engine.h"
 #include "platform/render/visuals.h"
 #include "platform/scene/registry.h"
@@ -14,12 +15,7 @@ namespace zv {
 
 namespace {
 
-// Enabled animators, in the order they were enabled. Raw pointers are safe: the engine disables a
-// component before it destroys it, and onDisable takes the animator out. One disabled while the list
-// is being played leaves a null, swept when the pass ends, so no other animator is skipped.
-std::vector<Animator*> g_playing;
-bool g_inPass = false;
-bool g_holes = false;
+EnabledList<Animator> g_playing;
 
 Color* colorOf(Component* c, AnimColorSource s) {
     switch (s) {
@@ -58,18 +54,10 @@ bool colored(AnimProperty p) {
 
 void evaluateAnimators(float dt) {
     Engine& e = Engine::current();
-    g_inPass = true;
-    const size_t n = g_playing.size();  // animators enabled during the pass start next frame
-    for (size_t i = 0; i < n; ++i) {
-        Animator* a = g_playing[i];
-        // A nested engine (tests) runs only its own animators.
-        if (a && e.resolveComp(a->handle()) == a) a->evaluate(dt);
-    }
-    g_inPass = false;
-    if (g_holes) {
-        std::erase(g_playing, nullptr);
-        g_holes = false;
-    }
+    // A nested engine (tests) runs only its own animators.
+    g_playing.pass([&](Animator* a) {
+        if (e.resolveComp(a->handle()) == a) a->evaluate(dt);
+    });
     evaluateClipPlayers(dt);
 }
 
@@ -112,21 +100,13 @@ std::string_view Animator::stateName() const {
 }
 
 void Animator::onEnable() {
-    if (g_playing.capacity() == 0) g_playing.reserve(64);
-    g_playing.push_back(this);
+    g_playing.add(this);
     play_.bound = false;  // the children may have changed while it was off
     play_.hold = play_.state >= 0;  // it resumes where it stopped: time spent disabled does not count
 }
 
 void Animator::onDisable() {
-    auto it = std::find(g_playing.begin(), g_playing.end(), this);
-    if (it == g_playing.end()) return;
-    if (g_inPass) {
-        *it = nullptr;
-        g_holes = true;
-    } else {
-        g_playing.erase(it);
-    }
+    g_playing.remove(this);
 }
 
 bool resolvePoseTarget(Component& owner, AnimPlayback& p, size_t i, bool report) {

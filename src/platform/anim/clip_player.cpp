@@ -1,6 +1,7 @@
 #include "platform/anim/clip_player.h"
 
 #include "platform/anim/controller_codec.h"
+#include "platform/anim/enabled_list.h"
 
 #include <algorithm>
 
@@ -10,26 +11,14 @@
 namespace zv {
 
 namespace {
-// Enabled clip players, kept as the animators' list is: a player switched off during the pass leaves a
-// null that is swept when the pass ends.
-std::vector<ClipPlayer*> g_players;
-bool g_inPass = false;
-bool g_holes = false;
+EnabledList<ClipPlayer> g_players;
 }  // namespace
 
 void evaluateClipPlayers(float dt) {
     Engine& e = Engine::current();
-    g_inPass = true;
-    const size_t n = g_players.size();
-    for (size_t i = 0; i < n; ++i) {
-        ClipPlayer* c = g_players[i];
-        if (c && e.resolveComp(c->handle()) == c) c->evaluate(dt);
-    }
-    g_inPass = false;
-    if (g_holes) {
-        std::erase(g_players, nullptr);
-        g_holes = false;
-    }
+    g_players.pass([&](ClipPlayer* c) {
+        if (e.resolveComp(c->handle()) == c) c->evaluate(dt);
+    });
 }
 
 bool ClipPlayer::playNamed(std::string_view name) {
@@ -60,21 +49,13 @@ std::string_view ClipPlayer::playingClip() const {
 }
 
 void ClipPlayer::onEnable() {
-    if (g_players.capacity() == 0) g_players.reserve(32);
-    g_players.push_back(this);
+    g_players.add(this);
     play_.bound = false;  // the children may have changed while it was off
     if (playAutomatically) play();
 }
 
 void ClipPlayer::onDisable() {
-    auto it = std::find(g_players.begin(), g_players.end(), this);
-    if (it == g_players.end()) return;
-    if (g_inPass) {
-        *it = nullptr;
-        g_holes = true;
-    } else {
-        g_players.erase(it);
-    }
+    g_players.remove(this);
 }
 
 void ClipPlayer::evaluate(float dt) {

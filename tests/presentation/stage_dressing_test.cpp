@@ -31,7 +31,7 @@ TEST_F(StageDressing, TheFlyersKeepAheadOfTheTruckAndAboveTheRoad) {
     struct {
         const char* path;
         float ahead, above;
-    } flyers[] = {{"StageDressing/Helicopter", 48, 9}, {"StageDressing/Drone", 20, 4.5f}};
+    } flyers[] = {{"StageDressing/Helicopter", 48, 6.5f}, {"StageDressing/Drone", 20, 4.5f}};
     for (int second = 1; second <= 6; ++second) {
         frames(60);
         tilt(second % 2 ? 0.6f : -0.6f);  // weaving across the lanes

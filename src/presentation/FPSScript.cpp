@@ -51,6 +51,6 @@ void FPSScript::onGUI() {
 }
 
 ZV_COMPONENT(FPSScript) {
-    ZV_FIELDS(updateColor, allowDrag, frequency, nbDecimal, color, sFPS, accum, frames);
+    ZV_FIELDS(updateColor, allowDrag, startRect, frequency, nbDecimal, color, sFPS, accum, frames);
     ZV_HANDLERS(FPS);
 }

@@ -5,12 +5,15 @@
 #include "platform/input/input.h"
 #include "platform/loop/time.h"
 #include "platform/scene/registry.h"
+#include "presentation/CameraOrbit.h"
 
 void camra_routation::update() {
     zv::Object* p = player.get();
     if (!p) return;
     zv::Vec3 centre = p->transform().position();
-    zv::Vec2 at = zv::Input::pointer();
+    // The pointer's movement this frame in axis units, as a drag turns every showroom camera: the
+    // position itself turned the camera hundreds of degrees a frame.
+    zv::Vec2 at = mouse_axes::pointer();
     if (zv::Input::pointerDown()) f_difX = 0;
     if (zv::Input::pointerHeld()) {
         // The last values are stored negated, as the rule has them: the sign tests compare against them.

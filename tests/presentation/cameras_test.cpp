@@ -2,6 +2,8 @@
 // view cycler, the fixed-offset rider, and the stage's on-screen view and boost buttons.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/fixture.h"
 #include "core/SaveKeys.h"
 #include "platform/input/input.h"
@@ -143,3 +145,31 @@ TEST_F(DragCameras, MouseLookPitchStaysWithinItsLimits) {
     EXPECT_NEAR(findByPath("Eye")->transform().localEulerAngles().x, 60, 1e-3)
         << "-rotationY, read in [0, 360)";
 }
+
+// The drag showroom camera turns by the drag's movement, not by where the pointer is: a small steady
+// drag turns it a few degrees a frame, the way it goes, wherever on the screen the pointer sits.
+struct DragTurn {
+    Vec2 pointer;  // where the pointer is, reference pixels
+    float dx;  // pixels a frame
+    float turned;  // degrees about the car over 5 frames: 1 + 2 + 2 + 2 + 2 axis units of 0.1 a pixel
+};
+class DragShowroom : public DragCameras, public ::testing::WithParamInterface<DragTurn> {};
+
+TEST_P(DragShowroom, TurnsByTheDragNotByThePointersPlace) {
+    build(R"({"objects": [{"name": "Car"},
+        {"name": "Cam", "position": [0, 0, -12], "components": [{"type": "camra_routation", "player": "@Car"}]}]})");
+    Transform& cam = findByPath("Cam")->transform();
+    auto bearing = [&] { return std::atan2(cam.position().x, cam.position().z) * 180 / 3.14159265f; };
+    const float before = bearing();
+    Input::state().pointer = GetParam().pointer;
+    drag = {GetParam().dx, 0};
+    frames(5);
+    // Its own drift along its right axis (1 m/s) adds a third of a degree at 12 m.
+    float turned = std::remainder(bearing() - before, 360.0f);
+    EXPECT_NEAR(turned, GetParam().turned, 0.6f);
+    EXPECT_NEAR(cam.position().y, 0, 1e-3) << "a level drag keeps it level";
+}
+INSTANTIATE_TEST_SUITE_P(Drags, DragShowroom,
+                         ::testing::Values(DragTurn{{640, 360}, 10, 9}, DragTurn{{1200, 700}, 10, 9},
+                                           DragTurn{{100, 50}, -10, -9}, DragTurn{{640, 360}, 0, 0}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });

@@ -192,3 +192,21 @@ TEST(ExampleScriptGradient, EvenKeysBlendAndEmptyOrOneKeyIsSafe) {
     EXPECT_FLOAT_EQ(ExampleScript::evaluate({}, 0.25f).r, 1.0f);
     EXPECT_FLOAT_EQ(ExampleScript::evaluate({{0.3f, 0, 0, 1}}, 0.25f).r, 0.3f);
 }
+
+// The frame counter's corner is scene data: a stage puts it clear of its pause button.
+TEST_F(Cosmetics, TheFrameCountersWindowIsPlacedByTheSceneAndABadRectIsNamed) {
+    build(
+        R"({"objects": [{"name": "F", "components": [{"type": "FPSScript", "startRect": [30, 265, 120, 36]}]}]})");
+    const Rect r = findByPath("F")->getComponent<FPSScript>()->startRect;
+    EXPECT_FLOAT_EQ(r.x, 30);
+    EXPECT_FLOAT_EQ(r.y, 265);
+    EXPECT_FLOAT_EQ(r.width, 120);
+    EXPECT_FLOAT_EQ(r.height, 36);
+    std::vector<Object*> roots;
+    std::string err;
+    EXPECT_FALSE(loadSceneText(
+        R"({"objects": [{"name": "F", "components": [{"type": "FPSScript", "startRect": [30, 265, 120]}]}]})",
+        "scenes/fps.json", ZV_CONTENT_DIR, roots, err));
+    EXPECT_NE(err.find("field 'startRect'"), std::string::npos) << err;
+    EXPECT_NE(err.find("4 numbers"), std::string::npos) << err;
+}

@@ -105,6 +105,7 @@ struct AnimPlayback {
         float from[4] = {0, 0, 0, 0};  // the value on screen when the crossfade began
     };
 
+    const char* label = "animator";  // how log lines name the player
     const AnimController* controller = nullptr;  // what `state` and `targets` index into
     int state = -1;  // none yet: the next evaluation enters the default state
     double time = 0;  // seconds in the state, not wrapped by loops
@@ -119,8 +120,25 @@ struct AnimPlayback {
     AnimPlayback& operator=(const AnimPlayback&) = delete;
 };
 
-// Plays every enabled animator of the current engine by `dt` seconds of game time; the frame loop calls
-// it after the frame updates, timed sequences and delayed calls, before the late updates.
+class Component;
+
+// Writing a clip's pose onto the objects below a player's object, shared by the animators (states and
+// transitions) and the clip players (one clip at a time, on request).
+// Resolves every channel of `p.controller` below the owner, reporting a missing target once.
+void bindPose(Component& owner, AnimPlayback& p);
+// False when the channel's target is missing; looks it up again by path when it died.
+bool resolvePoseTarget(Component& owner, AnimPlayback& p, size_t channel, bool report);
+// Notes the values on screen as a crossfade's start, for the clip's tracks.
+void snapshotPose(Component& owner, AnimPlayback& p, const AnimClip& clip);
+// Writes the clip at `p.time`, blended from the snapshot by `w` (1: the clip alone). These return false
+// when a written pose or an event handler switched the owner off.
+bool applyPose(Component& owner, AnimPlayback& p, const AnimClip& clip, float w);
+// Calls the handlers of the clip's events in (from, to] seconds of the clip, loops counted.
+bool firePoseEvents(Component& owner, AnimPlayback& p, const AnimClip& clip, double from, double to);
+bool firePoseEvent(Component& owner, AnimPlayback& p, const AnimEvent& e);
+
+// Plays every enabled animator and clip player of the current engine by `dt` seconds of game time; the frame
+// loop calls it after the frame updates, timed sequences and delayed calls, before the late updates.
 void evaluateAnimators(float dt);
 
 }  // namespace zv

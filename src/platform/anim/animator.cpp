@@ -2,6 +2,9 @@
 #include <cmath>
 
 #include "platform/anim/animation.h"
+#include "platform/anim/clip_player.h"
+#include "platform/anim/controller_codec.h"
+#include "platform/anim/enabled_list.h"
 #include "platform/object/engine.h"
 #include "platform/render/visuals.h"
 #include "platform/scene/registry.h"
@@ -12,12 +15,7 @@ namespace zv {
 
 namespace {
 
-// Enabled animators, in the order they were enabled. Raw pointers are safe: the engine disables a
-// component before it destroys it, and onDisable takes the animator out. One disabled while the list
-// is being played leaves a null, swept when the pass ends, so no other animator is skipped.
-std::vector<Animator*> g_playing;
-bool g_inPass = false;
-bool g_holes = false;
+EnabledList<Animator> g_playing;
 
 Color* colorOf(Component* c, AnimColorSource s) {
     switch (s) {
@@ -56,18 +54,11 @@ bool colored(AnimProperty p) {
 
 void evaluateAnimators(float dt) {
     Engine& e = Engine::current();
-    g_inPass = true;
-    const size_t n = g_playing.size();  // animators enabled during the pass start next frame
-    for (size_t i = 0; i < n; ++i) {
-        Animator* a = g_playing[i];
-        // A nested engine (tests) runs only its own animators.
-        if (a && e.resolveComp(a->handle()) == a) a->evaluate(dt);
-    }
-    g_inPass = false;
-    if (g_holes) {
-        std::erase(g_playing, nullptr);
-        g_holes = false;
-    }
+    // A nested engine (tests) runs only its own animators.
+    g_playing.pass([&](Animator* a) {
+        if (e.resolveComp(a->handle()) == a) a->evaluate(dt);
+    });
+    evaluateClipPlayers(dt);
 }
 
 // ---- parameters ----
@@ -109,34 +100,27 @@ std::string_view Animator::stateName() const {
 }
 
 void Animator::onEnable() {
-    if (g_playing.capacity() == 0) g_playing.reserve(64);
-    g_playing.push_back(this);
+    g_playing.add(this);
     play_.bound = false;  // the children may have changed while it was off
     play_.hold = play_.state >= 0;  // it resumes where it stopped: time spent disabled does not count
 }
 
 void Animator::onDisable() {
-    auto it = std::find(g_playing.begin(), g_playing.end(), this);
-    if (it == g_playing.end()) return;
-    if (g_inPass) {
-        *it = nullptr;
-        g_holes = true;
-    } else {
-        g_playing.erase(it);
-    }
+    g_playing.remove(this);
 }
 
-bool Animator::resolve(size_t i, bool report) {
-    AnimPlayback::Target& t = play_.targets[i];
-    const AnimChannel& ch = play_.controller->channels[i];
+bool resolvePoseTarget(Component& owner, AnimPlayback& p, size_t i, bool report) {
+    AnimPlayback::Target& t = p.targets[i];
+    const AnimChannel& ch = p.controller->channels[i];
     if (resolveObject(t.object) && (!colored(ch.property) || resolveComponent(t.component))) return true;
     // First use, or the target died since: look again by path.
     t.object = t.component = Handle{};
-    Transform* tr = ch.path.empty() ? &transform() : transform().find(ch.path);
+    Transform* tr = ch.path.empty() ? &owner.transform() : owner.transform().find(ch.path);
     auto warn = [&](const std::string& what) {
         if (!report || t.warned) return;
         t.warned = true;
-        log("animator on '" + object().path() + "': " + what + " (" + play_.controller->file + "); skipped");
+        log(std::string(p.label) + " on '" + owner.object().path() + "': " + what + " (" +
+            p.controller->file + "); skipped");
     };
     if (!tr) {
         warn("no object '" + ch.path + "' below it");
@@ -152,7 +136,7 @@ bool Animator::resolve(size_t i, bool report) {
         if (want(AnimColorSource::MeshRenderer) && (c = o.getComponent<MeshRenderer>()))
             s = AnimColorSource::MeshRenderer;
         if (!c) {
-            warn("'" + (ch.path.empty() ? object().name() : ch.path) +
+            warn("'" + (ch.path.empty() ? owner.object().name() : ch.path) +
                  "' has no component with a colour to animate");
             return false;
         }
@@ -163,13 +147,21 @@ bool Animator::resolve(size_t i, bool report) {
     return true;
 }
 
-void Animator::bind() {
-    play_.targets.resize(play_.controller->channels.size());
-    for (size_t i = 0; i < play_.targets.size(); ++i) {
-        play_.targets[i].object = play_.targets[i].component = Handle{};
-        resolve(i, true);
+void bindPose(Component& owner, AnimPlayback& p) {
+    p.targets.resize(p.controller->channels.size());
+    for (size_t i = 0; i < p.targets.size(); ++i) {
+        p.targets[i].object = p.targets[i].component = Handle{};
+        resolvePoseTarget(owner, p, i, true);
     }
-    play_.bound = true;
+    p.bound = true;
+}
+
+bool Animator::resolve(size_t i, bool report) {
+    return resolvePoseTarget(*this, play_, i, report);
+}
+
+void Animator::bind() {
+    bindPose(*this, play_);
 }
 
 bool Animator::conditionsHold(const AnimTransition& t) const {
@@ -213,14 +205,14 @@ bool Animator::pickTransition() {
     return true;
 }
 
-void Animator::snapshot(const AnimClip& clip) {
+void snapshotPose(Component& owner, AnimPlayback& p, const AnimClip& clip) {
     for (const AnimTrack& tr : clip.tracks) {
-        if (!resolve(tr.channel, false)) continue;
-        AnimPlayback::Target& t = play_.targets[tr.channel];
+        if (!resolvePoseTarget(owner, p, tr.channel, false)) continue;
+        AnimPlayback::Target& t = p.targets[tr.channel];
         Object* o = resolveObject(t.object);
         const Transform& x = o->transform();
         float* f = t.from;
-        switch (play_.controller->channels[tr.channel].property) {
+        switch (p.controller->channels[tr.channel].property) {
             case AnimProperty::Position: {
                 Vec3 v = x.localPosition();
                 f[0] = v.x, f[1] = v.y, f[2] = v.z;
@@ -240,7 +232,7 @@ void Animator::snapshot(const AnimClip& clip) {
             case AnimProperty::Alpha: {
                 Color c = *colorOf(resolveComponent(t.component), t.source);
                 f[0] = c.r, f[1] = c.g, f[2] = c.b, f[3] = c.a;
-                if (play_.controller->channels[tr.channel].property == AnimProperty::Alpha) f[0] = c.a;
+                if (p.controller->channels[tr.channel].property == AnimProperty::Alpha) f[0] = c.a;
                 break;
             }
             case AnimProperty::Active:
@@ -248,6 +240,10 @@ void Animator::snapshot(const AnimClip& clip) {
                 break;
         }
     }
+}
+
+void Animator::snapshot(const AnimClip& clip) {
+    snapshotPose(*this, play_, clip);
 }
 
 bool Animator::enter(int state, float duration) {
@@ -269,17 +265,16 @@ bool Animator::enter(int state, float duration) {
     return true;
 }
 
-bool Animator::fire(const AnimEvent& e) {
-    if (!object().sendMessage(e.handler, e.arg) && !play_.warnedEvent) {
-        play_.warnedEvent = true;
-        log("animator on '" + object().path() + "': no component takes the event '" + e.handler + "' (" +
-            play_.controller->file + ")");
+bool firePoseEvent(Component& owner, AnimPlayback& p, const AnimEvent& e) {
+    if (!owner.object().sendMessage(e.handler, e.arg) && !p.warnedEvent) {
+        p.warnedEvent = true;
+        log(std::string(p.label) + " on '" + owner.object().path() + "': no component takes the event '" +
+            e.handler + "' (" + p.controller->file + ")");
     }
-    return isActiveAndEnabled();
+    return owner.isActiveAndEnabled();
 }
 
-bool Animator::fireEvents(double from, double to) {
-    const AnimClip& clip = play_.controller->states[play_.state].clip;
+bool firePoseEvents(Component& owner, AnimPlayback& p, const AnimClip& clip, double from, double to) {
     if (clip.events.empty() || to <= from) return true;
     // Every event that lies in (from, to]; a looping clip's events recur each `length`.
     double len = clip.loop ? clip.length : 0;
@@ -289,38 +284,38 @@ bool Animator::fireEvents(double from, double to) {
         if (base > to) break;
         for (const AnimEvent& e : clip.events) {
             double at = base + e.time;
-            if (at > from && at <= to && !fire(e)) return false;
+            if (at > from && at <= to && !firePoseEvent(owner, p, e)) return false;
         }
         if (len <= 0) break;
     }
     return true;
 }
 
-bool Animator::apply(const AnimClip& clip) {
-    float w = 1;
-    if (play_.blendDuration > 0) {
-        w = play_.blendElapsed / play_.blendDuration;
-        if (w >= 1) {
-            w = 1;
-            play_.blendDuration = 0;
-        }
-    }
+bool Animator::fire(const AnimEvent& e) {
+    return firePoseEvent(*this, play_, e);
+}
+
+bool Animator::fireEvents(double from, double to) {
+    return firePoseEvents(*this, play_, play_.controller->states[play_.state].clip, from, to);
+}
+
+bool applyPose(Component& owner, AnimPlayback& p, const AnimClip& clip, float w) {
     double len = clip.length;
-    float t = static_cast<float>(clip.loop ? std::fmod(play_.time, len) : std::min(play_.time, len));
+    float t = static_cast<float>(clip.loop ? std::fmod(p.time, len) : std::min(p.time, len));
     for (const AnimTrack& tr : clip.tracks) {
-        if (!resolve(tr.channel, true)) continue;
-        AnimPlayback::Target& tg = play_.targets[tr.channel];
+        if (!resolvePoseTarget(owner, p, tr.channel, true)) continue;
+        AnimPlayback::Target& tg = p.targets[tr.channel];
         Object* o = resolveObject(tg.object);
         Transform& x = o->transform();
         const float* f = tg.from;
         float v[4];
         sample(tr, t, v);
-        switch (play_.controller->channels[tr.channel].property) {
+        switch (p.controller->channels[tr.channel].property) {
             case AnimProperty::Position: {
-                Vec3 p =
+                Vec3 at =
                     w < 1 ? lerp(Vec3{f[0], f[1], f[2]}, Vec3{v[0], v[1], v[2]}, w) : Vec3{v[0], v[1], v[2]};
                 // Unchanged values are not written: a moved transform costs physics a scan.
-                if (!(x.localPosition() == p)) x.setLocalPosition(p);
+                if (!(x.localPosition() == at)) x.setLocalPosition(at);
                 break;
             }
             case AnimProperty::Scale: {
@@ -355,13 +350,25 @@ bool Animator::apply(const AnimClip& clip) {
                 bool on = v[0] != 0 || (w < 1 && f[0] != 0);
                 if (o->activeSelf() != on) {
                     o->setActive(on);
-                    if (!isActiveAndEnabled()) return false;  // it switched off its own object
+                    if (!owner.isActiveAndEnabled()) return false;  // it switched off its own object
                 }
                 break;
             }
         }
     }
     return true;
+}
+
+bool Animator::apply(const AnimClip& clip) {
+    float w = 1;
+    if (play_.blendDuration > 0) {
+        w = play_.blendElapsed / play_.blendDuration;
+        if (w >= 1) {
+            w = 1;
+            play_.blendDuration = 0;
+        }
+    }
+    return applyPose(*this, play_, clip, w);
 }
 
 void Animator::evaluate(float dt) {
@@ -393,24 +400,6 @@ void Animator::evaluate(float dt) {
 }
 
 // ---- scene data ----
-
-template <>
-struct FieldCodec<AnimControllerRef> {
-    static bool read(const Value& v, AnimControllerRef& out, LoadContext& ctx, std::string& err) {
-        if (v.kind == Value::Null) {
-            out = {};
-            return true;
-        }
-        std::string name;
-        if (!FieldCodec<std::string>::read(v, name, ctx, err)) return false;
-        auto c = loadAnimController(ctx.contentDir, name, err);
-        if (!c) return false;
-        out.name = std::move(name);
-        out.data = std::move(c);
-        return true;
-    }
-    static std::string print(const AnimControllerRef& r) { return r.name; }
-};
 
 ZV_COMPONENT(Animator) {
     t.field("speed", &Animator::speed).field("controller", &Animator::controller);

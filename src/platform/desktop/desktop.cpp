@@ -226,6 +226,8 @@ bool Desktop::pollEvents() {
                     pointer_.cancel();
                     if (onPointer) onPointer(3, 0, {}, {layout().width, layout().height});
                     pointersHeld_ = 0;
+                    lead_ = -1;
+                    spread_ = 0;
                 }
                 break;
             default:
@@ -235,6 +237,12 @@ bool Desktop::pollEvents() {
     return open;
 }
 
+int Desktop::heldPointer(int other) const {
+    for (int id = 0; id < UiPointer::kPointers; ++id)
+        if (id != other && pointersHeld_ & 1u << id) return id;
+    return -1;
+}
+
 void Desktop::dispatchPointer(InputState& s) {
     UiLayout l = layout();
     Vec2 before = s.pointer;
@@ -242,23 +250,39 @@ void Desktop::dispatchPointer(InputState& s) {
     for (const PointerEvent& p : queue_) {
         if (onPointer) onPointer(static_cast<int>(p.kind), p.id, p.pos, {l.width, l.height});
         uint32_t bit = 1u << p.id;
+        held_[p.id] = p.pos;
         if (p.kind == PointerKind::Down) {
             pointer_.press(p.id, p.pos, l);
             pointersHeld_ |= bit;
             pressed = true;
+            if (lead_ < 0) lead_ = p.id;
         }
         if (p.kind == PointerKind::Up) {
             pointer_.release(p.id, p.pos, l);
             pointersHeld_ &= ~bit;
+            if (p.id == lead_) lead_ = heldPointer(-1);
         }
         if (p.kind == PointerKind::Move) pointer_.move(p.id, p.pos, l);
         if (p.id == kMouseId) mouse_ = p.pos;
-        s.pointer = l.toReference(p.pos);
+        // The first finger down steers the pointer: a second one joining does not make it jump.
+        if (lead_ < 0 || p.id == lead_) s.pointer = l.toReference(p.pos);
     }
     queue_.clear();
-    if (pointersHeld_ & 1u << kMouseId) s.pointer = l.toReference(mouse_);
+    if (lead_ >= 0) s.pointer = l.toReference(held_[lead_]);
     s.pointerHeld = pointersHeld_ != 0 || pressed;
     s.pointerDelta = {s.pointer.x - before.x, s.pointer.y - before.y};
+    // Two fingers pinch: their spread opening or closing turns the wheel, and the pair drags nothing.
+    int second = lead_ >= 0 ? heldPointer(lead_) : -1;
+    float spread = 0;
+    if (second >= 0) {
+        Vec2 a = l.toReference(held_[lead_]), b = l.toReference(held_[second]);
+        spread = std::hypot(a.x - b.x, a.y - b.y);
+    }
+    if (second >= 0) {
+        if (spread_ > 0) wheel_ += (spread - spread_) / kPinchPerNotch;
+        s.pointerDelta = {0, 0};
+    }
+    spread_ = spread;
     s.scroll = wheel_;
     wheel_ = 0;
     Vec2 at = l.toScreen(s.pointer);
@@ -409,6 +433,8 @@ void DesktopInput::handle(const SDL_Event& e) {
         case SDL_CONTROLLERAXISMOTION: {
             float v = e.caxis.value / 32767.0f;
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_ = clamp(v, -1, 1);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) look_.x = clamp(v, -1, 1);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) look_.y = clamp(v, -1, 1);
             const PadInput trigger{PadInput::Trigger, e.caxis.axis};
             const bool isTrigger = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
                                    e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
@@ -433,6 +459,7 @@ void DesktopInput::releaseAll() {
     pressed_ = 0;
     triggers_ = 0;
     stick_ = 0;
+    look_ = {};
 }
 
 void DesktopInput::sample(InputState& s, double time) {
@@ -470,6 +497,13 @@ void DesktopInput::sample(InputState& s, double time) {
     tilting_ = t != 0;
 
     desktop_.dispatchPointer(s);
+    // No finger or button down: a deflected right stick is a drag of the pointer where it rests.
+    bool looking = std::fabs(look_.x) > kStickDeadZone || std::fabs(look_.y) > kStickDeadZone;
+    if (looking && !s.pointerHeld) {
+        s.pointerHeld = true;
+        s.pointerDelta = {look_.x * kLookPixelsPerSecond * dt, look_.y * kLookPixelsPerSecond * dt};
+        s.pointerOverUI = false;
+    }
 }
 
 }  // namespace zv

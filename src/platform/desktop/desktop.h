@@ -51,6 +51,9 @@ class DesktopInput : public InputSource {
     // Trigger travel (0..1) that presses a pedal, and below which it lets go: the gap keeps a trigger
     // resting near one point from pressing over and over.
     static constexpr float kTriggerPress = 0.3f, kTriggerRelease = 0.2f;
+    // The right stick drags the pointer axes as a held pointer would (the showroom cameras turn with
+    // it): reference pixels a second at full travel.
+    static constexpr float kLookPixelsPerSecond = 300;
 
   private:
     void setBinding(int i, bool down);
@@ -60,6 +63,7 @@ class DesktopInput : public InputSource {
     uint32_t mine_ = 0;  // controls this source held at the last sample, one bit each
     uint32_t triggers_ = 0;  // triggers past their press point, one bit an axis
     float stick_ = 0;  // left stick x, -1..1
+    Vec2 look_;  // right stick, -1..1, y down
     double lastTime_ = -1;
     float tilt_ = 0;
     bool tilting_ = false;
@@ -136,6 +140,12 @@ class Desktop {
     Vec2 mouse_;
     float wheel_ = 0;  // notches since the last frame
     uint32_t pointersHeld_ = 0;  // one bit a pointer id
+    Vec2 held_[UiPointer::kPointers];  // where each pointer was last, window pixels
+    int lead_ = -1;  // the held pointer that steers the frame's pointer, or none
+    float spread_ = 0;  // reference pixels between two held fingers last frame; 0: no pinch
+    // Reference pixels of pinch spread worth one wheel notch.
+    static constexpr float kPinchPerNotch = 80;
+    int heldPointer(int other) const;  // the lowest held pointer id that is not `other`, or -1
     bool sdlInit_ = false;
     AdOverlay overlay_;
     bool adClose_ = false;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ui/gui.h"
+
 namespace zv {
 
 const char* Value::kindName() const {
@@ -124,6 +126,16 @@ bool FieldCodec<Color>::read(const Value& v, Color& out, LoadContext&, std::stri
 }
 std::string FieldCodec<Color>::print(Color v) {
     return "(" + fmt(v.r) + ", " + fmt(v.g) + ", " + fmt(v.b) + ", " + fmt(v.a) + ")";
+}
+
+bool FieldCodec<Rect>::read(const Value& v, Rect& out, LoadContext&, std::string& err) {
+    float f[4];
+    if (!readFloats(v, f, 4, 4, err)) return false;
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+std::string FieldCodec<Rect>::print(const Rect& r) {
+    return "(" + fmt(r.x) + ", " + fmt(r.y) + ", " + fmt(r.width) + ", " + fmt(r.height) + ")";
 }
 
 bool readRefPath(const Value& v, std::string& path, std::string& err) {

@@ -63,6 +63,14 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static std::string print(E v) { return std::to_string(static_cast<int>(v)); }
 };
 
+struct Rect;
+// [x, y, width, height]
+template <>
+struct FieldCodec<Rect> {
+    static bool read(const Value& v, Rect& out, LoadContext&, std::string& err);
+    static std::string print(const Rect& r);
+};
+
 struct AudioClip;
 template <>
 struct FieldCodec<AudioClip> {

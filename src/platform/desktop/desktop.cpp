@@ -498,7 +498,7 @@ void DesktopInput::sample(InputState& s, double time) {
 
     desktop_.dispatchPointer(s);
     // No finger or button down: a deflected right stick is a drag of the pointer where it rests.
-    bool looking = std::fabs(look_.x) > kStickDeadZone || std::fabs(look_.y) > kStickDeadZone;
+    bool looking = std::fabs(look_.x) > kLookDeadZone || std::fabs(look_.y) > kLookDeadZone;
     if (looking && !s.pointerHeld) {
         s.pointerHeld = true;
         s.pointerDelta = {look_.x * kLookPixelsPerSecond * dt, look_.y * kLookPixelsPerSecond * dt};

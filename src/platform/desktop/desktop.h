@@ -54,6 +54,7 @@ class DesktopInput : public InputSource {
     // The right stick drags the pointer axes as a held pointer would (the showroom cameras turn with
     // it): reference pixels a second at full travel.
     static constexpr float kLookPixelsPerSecond = 300;
+    static constexpr float kLookDeadZone = 0.15f;  // of the right stick's travel
 
   private:
     void setBinding(int i, bool down);

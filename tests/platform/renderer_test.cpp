@@ -74,3 +74,28 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderingLamps,
                                            LampCase{"day, lighting nothing", false, 0, 0}));
 
 }  // namespace
+
+namespace {
+
+// What repeats is one draw call: a model's copies from many road pieces' scatters and from mesh
+// renderers are drawn together, near and far meshes apart.
+TEST_F(Rendering, AModelsCopiesFromManyPiecesAreOneDrawCall) {
+    auto calls = [&](int pieces) {
+        TearDown();
+        SetUp();
+        std::string objects = R"({"name": "Cam", "tag": "MainCamera", "position": [0, 2, -10],
+                                   "components": [{"type": "Camera"}]},
+                                  {"name": "Env", "components": [{"type": "Environment"}]})";
+        for (int i = 0; i < pieces; ++i)
+            objects += R"(, {"name": "Piece", "position": [0, 0, )" + std::to_string(i * 30) +
+                       R"(], "components": [{"type": "Scatter", "models": ["guard_rail"], "spacing": 6,
+                          "x": [5.35, 5.35], "sides": 2, "length": 30, "castShadows": false}]})";
+        build("{\"objects\": [" + objects + "]}");
+        return draw().drawCalls;
+    };
+    const int one = calls(1);
+    EXPECT_GT(calls(1), 1) << "the rails and the sky";
+    EXPECT_EQ(calls(6), one);
+}
+
+}  // namespace

@@ -351,8 +351,9 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
         if (!button && t->alignment == 0) x = cx;
         if (!button && t->alignment == 2) x = cx - ts.x;
         const float a = button && !button->interactable ? 0.5f : 1;
-        // A soft drop under the letters keeps them readable over the bright sky and road.
-        if (t->color.a * a > 0.5f)
+        // A soft drop under the letters keeps a label readable over the bright sky and road; a
+        // button's own dark face needs none (and the rasteriser pays for every glyph twice).
+        if (!button && t->color.a * a > 0.5f)
             list.AddText(face, px, {x + std::max(1.0f, s), cy - ts.y * 0.5f + std::max(1.0f, 1.5f * s)},
                          rgbaOf({0, 0, 0, 1}, 0.45f * t->color.a * a), begin, end);
         list.AddText(face, px, {x, cy - ts.y * 0.5f}, rgba(t->color, a), begin, end);

@@ -14,7 +14,7 @@ using namespace zv;
 
 namespace {
 
-class Rendering : public test::EngineFixture {
+class RendererFrames : public test::EngineFixture {
   protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -50,11 +50,11 @@ void PrintTo(const LampCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-class RenderingLamps : public Rendering, public ::testing::WithParamInterface<LampCase> {};
+class RendererLamps : public RendererFrames, public ::testing::WithParamInterface<LampCase> {};
 
 // By day the sun drowns a lamp; at night it lights the road unless its mask lights nothing (a car's
 // brake lamps and indicators glow without lighting anything).
-TEST_P(RenderingLamps, LightTheFrameOnlyAtNightAndOnlyWithAMask) {
+TEST_P(RendererLamps, LightTheFrameOnlyAtNightAndOnlyWithAMask) {
     const LampCase& c = GetParam();
     build(std::string(R"({"objects": [
         {"name": "Cam", "tag": "MainCamera", "position": [0, 2, -10], "components": [{"type": "Camera"}]},
@@ -68,7 +68,7 @@ TEST_P(RenderingLamps, LightTheFrameOnlyAtNightAndOnlyWithAMask) {
     EXPECT_EQ(draw().lights, c.lit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RenderingLamps,
+INSTANTIATE_TEST_SUITE_P(Table, RendererLamps,
                          ::testing::Values(LampCase{"day", false, -1, 0}, LampCase{"night", true, -1, 1},
                                            LampCase{"night, lighting nothing", true, 0, 0},
                                            LampCase{"day, lighting nothing", false, 0, 0}));
@@ -79,7 +79,7 @@ namespace {
 
 // What repeats is one draw call: a model's copies from many road pieces' scatters and from mesh
 // renderers are drawn together, near and far meshes apart.
-TEST_F(Rendering, AModelsCopiesFromManyPiecesAreOneDrawCall) {
+TEST_F(RendererFrames, AModelsCopiesFromManyPiecesAreOneDrawCall) {
     auto calls = [&](int pieces) {
         TearDown();
         SetUp();

@@ -15,7 +15,7 @@ using namespace zv;
 
 namespace {
 
-class UiLook : public test::EngineFixture {
+class DesktopUiLook : public test::EngineFixture {
   protected:
     bool openWindow(int width, int height) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -50,7 +50,7 @@ class UiLook : public test::EngineFixture {
     int w = 0, h = 0;
 };
 
-TEST_F(UiLook, ButtonsAtRestPressedUnusableAndLockedLookApart) {
+TEST_F(DesktopUiLook, ButtonsAtRestPressedUnusableAndLockedLookApart) {
     if (!openWindow(1280, 720)) GTEST_SKIP() << "no GL context";
     build(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Rest", "position": [200, 200, 0], "scale": [200, 80, 1], "components": [{"type": "Button"}]},
@@ -82,9 +82,9 @@ TEST_F(UiLook, ButtonsAtRestPressedUnusableAndLockedLookApart) {
 
 // A label's box stays inside its button at the window sizes a player has, so the layout scales the
 // text with the buttons.
-class UiLookSizes : public UiLook, public ::testing::WithParamInterface<std::pair<int, int>> {};
+class DesktopUiLookSizes : public DesktopUiLook, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
-TEST_P(UiLookSizes, LabelsStayInsideTheirButtons) {
+TEST_P(DesktopUiLookSizes, LabelsStayInsideTheirButtons) {
     auto [width, height] = GetParam();
     if (!openWindow(width, height)) GTEST_SKIP() << "no GL context";
     build(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -109,7 +109,7 @@ TEST_P(UiLookSizes, LabelsStayInsideTheirButtons) {
     EXPECT_GT(maxX - minX, 60 * s) << "and readable: not shrunk to a smudge";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, UiLookSizes,
+INSTANTIATE_TEST_SUITE_P(Windows, DesktopUiLookSizes,
                          ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{854, 480}));
 
 }  // namespace

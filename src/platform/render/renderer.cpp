@@ -1106,6 +1106,9 @@ void Renderer::draw(int width, int height) {
         ++stats_.drawCalls;
     }
 
+    // Particles belong here: after the opaque world and the sky, before what is seen through, with
+    // the depth test on and depth writes off.
+
     // ---- what is seen through ----
     if (!r.transparent.empty()) {
         glEnable(GL_BLEND);

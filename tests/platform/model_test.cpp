@@ -261,3 +261,76 @@ TEST_F(HeadlessModels, TrafficCopiesPickTheirLooksTheSameInEveryLaunch) {
     EXPECT_GE(reds.size(), 6u);
     EXPECT_EQ(pick(), first);
 }
+
+// Far away a vehicle or a tree is drawn from its simpler mesh: far fewer triangles, the same size,
+// and its lamps still there to glow at night.
+class FarMeshes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FarMeshes, AreLighterTheSameSizeAndKeepTheirLamps) {
+    std::string err;
+    auto m = loadModel(ZV_CONTENT_DIR, GetParam(), err);
+    ASSERT_NE(m, nullptr) << err;
+    ModelMesh nearMesh, farMesh;
+    buildModelMesh(*m, nearMesh);
+    ModelDesc far = simplifiedModel(*m);
+    buildModelMesh(far, farMesh);
+    EXPECT_LT(farMesh.indices.size() * 10, nearMesh.indices.size() * 7) << "at least 30 % fewer triangles";
+    for (int a = 0; a < 3; ++a) {
+        const float nearSize = (&nearMesh.boundsMax.x)[a] - (&nearMesh.boundsMin.x)[a];
+        const float farSize = (&farMesh.boundsMax.x)[a] - (&farMesh.boundsMin.x)[a];
+        EXPECT_NEAR(farSize, nearSize, nearSize * 0.12f) << "axis " << a;
+    }
+    auto glowing = [&](const ModelDesc& d) {
+        int n = 0;
+        for (const ModelPart& p : d.parts)
+            n += d.materials[static_cast<size_t>(p.material)].emissive > 0 ||
+                 d.materials[static_cast<size_t>(p.material)].nightGlow;
+        return n;
+    };
+    EXPECT_EQ(glowing(far), glowing(*m));
+    EXPECT_EQ(far.lights.size(), m->lights.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FarMeshes,
+                         ::testing::Values("car_saloon", "car_police", "car_bus", "truck_hauler",
+                                           "truck_tanker", "car_van", "car_enemy"));
+
+// The props of a pooled road piece: each copy lays its own, the same in every launch.
+class PieceProps : public test::EngineFixture {};
+
+TEST_F(PieceProps, EachCopyLaysItsOwnAndTheSameEveryLaunch) {
+    auto lay = [&] {
+        TearDown();
+        SetUp();
+        std::vector<Object*> pieces = build(R"({"objects": [
+            {"name": "Trees", "components": [{"type": "Scatter", "models": ["tree_round", "bush"],
+             "spacing": 6, "jitter": 0.4, "chance": 0.6, "x": [10, 40], "sides": 2, "length": 90,
+             "vary": true}]},
+            {"name": "Trees", "components": [{"type": "Scatter", "models": ["tree_round", "bush"],
+             "spacing": 6, "jitter": 0.4, "chance": 0.6, "x": [10, 40], "sides": 2, "length": 90,
+             "vary": true}]},
+            {"name": "Rails", "components": [{"type": "Scatter", "models": ["guard_rail"], "spacing": 16,
+             "x": [5.35, 5.35], "sides": 2, "length": 90}]}]})");
+        std::vector<std::vector<ScatterCopy>> out(pieces.size());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Scatter& s = *pieces[i]->getComponent<Scatter>();
+            layScatter(s, s.length, out[i]);
+        }
+        return out;
+    };
+    auto first = lay();
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_FALSE(first[0].empty());
+    auto xs = [](const std::vector<ScatterCopy>& v) {
+        std::vector<float> x;
+        for (const ScatterCopy& c : v)
+            x.push_back(c.position.x);
+        return x;
+    };
+    EXPECT_NE(xs(first[0]), xs(first[1])) << "two copies of one piece lay different trees";
+    const std::vector<float> rails = xs(first[2]);
+    EXPECT_EQ(rails.size(), 12u) << "a rail each 16 m either side of 90 m";
+    auto again = lay();
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(xs(again[i]), xs(first[i])) << "piece " << i << " in a fresh launch";
+}

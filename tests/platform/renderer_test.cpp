@@ -14,7 +14,7 @@ using namespace zv;
 
 namespace {
 
-class Rendering : public test::EngineFixture {
+class RendererFrames : public test::EngineFixture {
   protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -50,11 +50,11 @@ void PrintTo(const LampCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-class RenderingLamps : public Rendering, public ::testing::WithParamInterface<LampCase> {};
+class RendererLamps : public RendererFrames, public ::testing::WithParamInterface<LampCase> {};
 
 // By day the sun drowns a lamp; at night it lights the road unless its mask lights nothing (a car's
 // brake lamps and indicators glow without lighting anything).
-TEST_P(RenderingLamps, LightTheFrameOnlyAtNightAndOnlyWithAMask) {
+TEST_P(RendererLamps, LightTheFrameOnlyAtNightAndOnlyWithAMask) {
     const LampCase& c = GetParam();
     build(std::string(R"({"objects": [
         {"name": "Cam", "tag": "MainCamera", "position": [0, 2, -10], "components": [{"type": "Camera"}]},
@@ -68,9 +68,72 @@ TEST_P(RenderingLamps, LightTheFrameOnlyAtNightAndOnlyWithAMask) {
     EXPECT_EQ(draw().lights, c.lit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RenderingLamps,
+INSTANTIATE_TEST_SUITE_P(Table, RendererLamps,
                          ::testing::Values(LampCase{"day", false, -1, 0}, LampCase{"night", true, -1, 1},
                                            LampCase{"night, lighting nothing", true, 0, 0},
                                            LampCase{"day, lighting nothing", false, 0, 0}));
+
+}  // namespace
+
+namespace {
+
+// What repeats is one draw call: a model's copies from many road pieces' scatters and from mesh
+// renderers are drawn together, near and far meshes apart.
+TEST_F(RendererFrames, AModelsCopiesFromManyPiecesAreOneDrawCall) {
+    auto calls = [&](int pieces) {
+        TearDown();
+        SetUp();
+        std::string objects = R"({"name": "Cam", "tag": "MainCamera", "position": [0, 2, -10],
+                                   "components": [{"type": "Camera"}]},
+                                  {"name": "Env", "components": [{"type": "Environment"}]})";
+        for (int i = 0; i < pieces; ++i)
+            objects += R"(, {"name": "Piece", "position": [0, 0, )" + std::to_string(i * 30) +
+                       R"(], "components": [{"type": "Scatter", "models": ["guard_rail"], "spacing": 6,
+                          "x": [5.35, 5.35], "sides": 2, "length": 30, "castShadows": false}]})";
+        build("{\"objects\": [" + objects + "]}");
+        return draw().drawCalls;
+    };
+    const int one = calls(1);
+    EXPECT_GT(calls(1), 1) << "the rails and the sky";
+    EXPECT_EQ(calls(6), one);
+}
+
+}  // namespace
+
+namespace {
+
+// The sun's shadow on the ground, at the two qualities that draw it: the ground under a box is darker
+// than the ground beside it; with shadows off it is not.
+class RendererShadows : public RendererFrames, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RendererShadows, FallOnTheGroundUnderACaster) {
+    const int quality = GetParam();
+    store->setInt("graphicsQuality", quality);
+    build(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
+         "components": [{"type": "Camera"}]},
+        {"name": "Env", "components": [{"type": "Environment", "sunDirection": [0, -1, 0.001],
+                                        "shadowStrength": 0.9, "fogStart": 500, "fogEnd": 900}]},
+        {"name": "Ground", "scale": [400, 1, 400],
+         "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [1, 1, 1, 1]}]},
+        {"name": "Caster", "position": [0, 3, 0], "scale": [2, 1, 2],
+         "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.2, 0.2, 0.8, 1]}]}]})");
+    frames(1);
+    desktop.renderScene();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    desktop.readPixels(px, w, h);
+    auto lum = [&](int x, int y) {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+        return p[0] + p[1] + p[2];
+    };
+    const int under = lum(w / 2, h / 2), beside = lum(w / 2 + w / 4, h / 2);
+    if (quality == 0)
+        EXPECT_NEAR(under, beside, 12) << "no shadows at low quality";
+    else
+        EXPECT_LT(under, beside - 60) << "quality " << quality;
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, RendererShadows, ::testing::Values(0, 1, 2));
 
 }  // namespace

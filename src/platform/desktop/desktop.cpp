@@ -19,6 +19,7 @@ namespace zv {
 
 namespace {
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";  // same family
 constexpr float kFontPixels = 48;  // rasterised large, drawn scaled down
 constexpr int kMouseId = 0;
 
@@ -89,6 +90,8 @@ bool Desktop::open(const WindowOptions& o, std::string& err) {
     io.IniFilename = nullptr;  // no imgui.ini next to the player's working directory
     std::error_code ec;
     if (std::filesystem::exists(kFontPath, ec)) font_ = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels);
+    if (font_ && std::filesystem::exists(kBoldFontPath, ec))
+        painter_.setBoldFont(io.Fonts->AddFontFromFileTTF(kBoldFontPath, kFontPixels));
     if (!font_) font_ = io.Fonts->AddFontDefault();
     painter_.installSprites(*io.Fonts);  // before the backend makes the atlas's texture
     ImGui_ImplSDL2_InitForOpenGL(window_, gl_);

@@ -80,6 +80,37 @@ void turnVertices(ImDrawList& list, int from, ImVec2 centre, Quat q) {
     }
 }
 
+// The one look of every menu and the HUD: dark glassy panels with soft shadows, raised buttons that
+// sink when pressed, grey when they cannot be used, and a gold padlock on what is still locked.
+namespace look {
+constexpr Color kPanel{0.07f, 0.09f, 0.13f, 0.88f};
+constexpr Color kButton{0.14f, 0.19f, 0.27f, 0.94f};
+constexpr Color kPressed{0.24f, 0.42f, 0.66f, 0.96f};
+constexpr Color kDisabled{0.24f, 0.25f, 0.27f, 0.8f};
+constexpr Color kLocked{0.3f, 0.13f, 0.12f, 0.95f};
+constexpr Color kGold{1.0f, 0.78f, 0.2f, 1};
+constexpr float kShadowAlpha = 0.32f;
+constexpr float kPanelMin = 40;  // reference pixels: a plain image this big either way is a panel
+}  // namespace look
+
+ImU32 rgbaOf(Color c, float a) {
+    return rgba({c.r, c.g, c.b, a});
+}
+
+// A padlock badge on the top left corner of `r`: a gold disc with a dark lock.
+void padlock(ImDrawList& list, const ScreenRect& r, float s) {
+    const float rad = std::max(9.0f, 13 * s);
+    const ImVec2 c{r.x0 + rad * 0.55f, r.y0 + rad * 0.55f};
+    list.AddCircleFilled({c.x, c.y + rad * 0.12f}, rad, IM_COL32(0, 0, 0, 80), 16);
+    list.AddCircleFilled(c, rad, rgba(look::kGold), 16);
+    const ImU32 dark = IM_COL32(40, 28, 10, 255);
+    const float bw = rad * 0.95f, bh = rad * 0.7f;
+    list.AddRectFilled({c.x - bw * 0.5f, c.y - bh * 0.15f}, {c.x + bw * 0.5f, c.y + bh * 0.85f}, dark,
+                       rad * 0.12f);
+    list.PathArcTo({c.x, c.y - bh * 0.15f}, bw * 0.3f, 3.14159f, 2 * 3.14159f, 10);
+    list.PathStroke(dark, 0, std::max(1.5f, rad * 0.16f));
+}
+
 ImTextureID atlasTexture(ImFont* font) {
     return font && font->ContainerAtlas ? font->ContainerAtlas->TexID : ImTextureID{};
 }
@@ -271,25 +302,69 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
     auto* button = o.getComponent<Button>();
     if (button && !button->enabled()) button = nullptr;
     ScreenRect r = layout.rectOf(o);
+    const float s = layout.size();
+    auto* img = o.getComponent<Image>();
+    if (img && !img->enabled()) img = nullptr;
+    // A plain image on a button is the button's own colour, not a flat rect over its art.
+    const bool imageIsFace = button && img && img->sprite.empty();
+    float textDrop = 0;  // a pressed button's face and label sink by this much
     if (button) {
-        float alpha = button->interactable ? 1.0f : 0.45f;
-        Color fill = button->held() ? Color{0.32f, 0.42f, 0.58f, 0.9f} : Color{0.1f, 0.13f, 0.18f, 0.78f};
-        float round = std::min(r.x1 - r.x0, r.y1 - r.y0) * 0.2f;
-        list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(fill, alpha), round);
         const bool contrast = PlayerSettings::current().highContrast;
-        list.AddRect({r.x0, r.y0}, {r.x1, r.y1}, rgba({1, 1, 1, contrast ? 1.0f : 0.55f}, alpha), round, 0,
-                     std::max(1.0f, (contrast ? 3 : 2) * layout.size()));
+        const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+        const float round = std::min(std::min(w, h) * 0.22f, 16 * s);
+        // A button over the whole screen is a blocker behind a dialog: a plain veil, no art.
+        const bool veil = w >= layout.width * 0.95f && h >= layout.height * 0.95f;
+        const bool locked = o.name() == "Lock";
+        Color face = imageIsFace ? img->color : locked ? look::kLocked : look::kButton;
+        if (!button->interactable)
+            face = {look::kDisabled.r, look::kDisabled.g, look::kDisabled.b, face.a * 0.85f};
+        if (button->held()) face = look::kPressed, textDrop = 2 * s;
+        if (veil) {
+            if (face.a > 0.01f) list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(face));
+        } else if (face.a > 0.01f) {
+            if (!button->held() && face.a > 0.4f)
+                list.AddRectFilled({r.x0, r.y0 + 4 * s}, {r.x1, r.y1 + 4 * s},
+                                   rgbaOf({0, 0, 0, 1}, look::kShadowAlpha * face.a), round);
+            list.AddRectFilled({r.x0, r.y0 + textDrop}, {r.x1, r.y1 + textDrop}, rgba(face), round);
+            if (button->interactable && !button->held())  // light from above
+                list.AddRectFilled({r.x0 + 1, r.y0 + 1}, {r.x1 - 1, r.y0 + h * 0.48f},
+                                   IM_COL32(255, 255, 255, 20), round, ImDrawFlags_RoundCornersTop);
+            // High contrast: a solid white outline, twice as thick.
+            list.AddRect({r.x0, r.y0 + textDrop}, {r.x1, r.y1 + textDrop},
+                         rgbaOf({1, 1, 1, 1}, contrast               ? 1.0f
+                                              : button->interactable ? 0.28f
+                                                                     : 0.12f),
+                         round, 0, std::max(1.0f, (contrast ? 3.0f : 1.5f) * s));
+        }
+        if (locked) padlock(list, r, s);
     }
-    if (auto* img = o.getComponent<Image>(); img && img->enabled()) {
+    if (img && !imageIsFace) {
         // Filled from the left edge; a sprite is cut at the same fraction.
         float fill = clamp01(img->fillAmount);
         float x1 = r.x0 + (r.x1 - r.x0) * fill;
         const SpriteUv* uv = img->sprite.empty() || !font ? nullptr : sprite(img->sprite);
-        if (x1 > r.x0 && uv)
+        const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+        if (x1 > r.x0 && uv) {
             list.AddImage(atlasTexture(font), {r.x0, r.y0}, {x1, r.y1}, {uv->u0, uv->v0},
                           {uv->u0 + (uv->u1 - uv->u0) * fill, uv->v1}, rgba(img->color));
-        else if (x1 > r.x0)
-            list.AddRectFilled({r.x0, r.y0}, {x1, r.y1}, rgba(img->color));
+        } else if (x1 > r.x0 && !img->sprite.empty()) {
+            list.AddRectFilled({r.x0, r.y0}, {x1, r.y1}, rgba(img->color));  // an unknown sprite: its rect
+        } else if (x1 > r.x0 && w >= look::kPanelMin * s && h >= look::kPanelMin * s &&
+                   (w < layout.width * 0.95f || h < layout.height * 0.95f)) {
+            // A panel: rounded, lifted off what lies behind by a soft shadow, its edge catching light.
+            const float round = std::min(14 * s, std::min(w, h) * 0.2f);
+            if (img->color.a > 0.4f)
+                list.AddRectFilled({r.x0 + 2 * s, r.y0 + 6 * s}, {x1 + 2 * s, r.y1 + 6 * s},
+                                   rgbaOf({0, 0, 0, 1}, look::kShadowAlpha * img->color.a), round);
+            list.AddRectFilled({r.x0, r.y0}, {x1, r.y1}, rgba(img->color), round);
+            if (img->color.a > 0.4f && fill >= 1)
+                list.AddRect({r.x0, r.y0}, {x1, r.y1}, IM_COL32(255, 255, 255, 22), round, 0,
+                             std::max(1.0f, s));
+        } else if (x1 > r.x0) {
+            // Bars and marks: rounded ends.
+            list.AddRectFilled({r.x0, r.y0}, {x1, r.y1}, rgba(img->color),
+                               std::min(6 * s, std::min(w, h) * 0.5f));
+        }
     }
     if (auto* sl = o.getComponent<Slider>(); sl && sl->enabled()) {
         float alpha = sl->interactable ? 1.0f : 0.45f;
@@ -303,24 +378,31 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
     if (auto* t = o.getComponent<Text>(); t && t->enabled() && !t->text.empty() && font) {
         const PlayerSettings& ps = PlayerSettings::current();
         float px = t->size * layout.size() * ps.textScale;
+        // Buttons and titles in the bold face of the same family.
+        ImFont* face = bold_ && (button || t->size >= 30) ? bold_ : font;
         const char* begin = t->text.c_str();
         const char* end = begin + t->text.size();
-        ImVec2 ts = font->CalcTextSizeA(px, 1e9f, 0, begin, end);
-        float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f;
+        ImVec2 ts = face->CalcTextSizeA(px, 1e9f, 0, begin, end);
+        float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f + textDrop;
         float x = cx - ts.x * 0.5f;
         if (!button && t->alignment == 0) x = cx;
         if (!button && t->alignment == 2) x = cx - ts.x;
-        float alpha = button && !button->interactable ? 0.5f : 1;
+        const float a = button && !button->interactable ? 0.5f : 1;
         if (ps.highContrast) {
             // A solid dark backing and opaque text: readable over the road, the sky and the sun.
             float pad = 0.15f * px;
-            list.AddRectFilled({x - pad, cy - ts.y * 0.5f - pad * 0.5f}, {x + ts.x + pad, cy + ts.y * 0.5f + pad * 0.5f},
-                               IM_COL32(0, 0, 0, 235), pad);
+            list.AddRectFilled({x - pad, cy - ts.y * 0.5f - pad * 0.5f},
+                               {x + ts.x + pad, cy + ts.y * 0.5f + pad * 0.5f}, IM_COL32(0, 0, 0, 235), pad);
             Color c = t->color;
             c.a = 1;
-            list.AddText(font, px, {x, cy - ts.y * 0.5f}, rgba(c, alpha < 1 ? 0.7f : 1), begin, end);
+            list.AddText(face, px, {x, cy - ts.y * 0.5f}, rgba(c, a < 1 ? 0.7f : 1), begin, end);
         } else {
-            list.AddText(font, px, {x, cy - ts.y * 0.5f}, rgba(t->color, alpha), begin, end);
+            // A soft drop under the letters keeps a label readable over the bright sky and road; a
+            // button's own dark face needs none (and the rasteriser pays for every glyph twice).
+            if (!button && t->color.a * a > 0.5f)
+                list.AddText(face, px, {x + std::max(1.0f, s), cy - ts.y * 0.5f + std::max(1.0f, 1.5f * s)},
+                             rgbaOf({0, 0, 0, 1}, 0.45f * t->color.a * a), begin, end);
+            list.AddText(face, px, {x, cy - ts.y * 0.5f}, rgba(t->color, a), begin, end);
         }
     }
     if (isTurned) turnVertices(list, firstVertex, {(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f}, rotation);

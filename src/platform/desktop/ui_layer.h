@@ -80,6 +80,8 @@ class UiPainter {
     void installSprites(ImFontAtlas& atlas);
     void draw(ImDrawList& list, ImFont* font, const UiLayout& layout);
     void drawGui(ImDrawList& list, ImFont* font, const UiLayout& layout);
+    // The bold face of the same family, for buttons and titles; without it they use `font`.
+    void setBoldFont(ImFont* bold) { bold_ = bold; }
 
   private:
     struct SpriteUv {
@@ -90,6 +92,7 @@ class UiPainter {
     const SpriteUv* sprite(std::string_view name) const;
     std::vector<Canvas*> canvases_;  // reused every frame
     std::vector<SpriteUv> sprites_;  // by built-in sprite index; empty until installed
+    ImFont* bold_ = nullptr;
 };
 
 }  // namespace zv

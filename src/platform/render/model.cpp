@@ -755,6 +755,49 @@ void buildModelMesh(const ModelDesc& d, ModelMesh& out) {
     ++g_built;
 }
 
+ModelDesc simplifiedModel(const ModelDesc& d) {
+    constexpr float kSmall = 0.2f;  // metres: below this a part is a detail
+    ModelDesc out;
+    out.name = d.name + " (far)";
+    out.file = d.file;
+    out.materials = d.materials;
+    out.lights = d.lights;
+    for (const ModelPart& src : d.parts) {
+        ModelPart p = src;
+        const ModelMaterial& m = d.materials[static_cast<size_t>(p.material)];
+        const bool glows = m.emissive > 0 || m.nightGlow;
+        float biggest = std::max({p.size.x, p.size.y, p.size.z});
+        if (p.shape == PartShape::Cylinder || p.shape == PartShape::Wheel)
+            biggest = std::max(p.size.x, p.size.y);
+        if (p.shape == PartShape::Panels)
+            biggest = std::max(p.size.x + p.step.x * static_cast<float>(p.cols - 1),
+                               p.size.y + p.step.y * static_cast<float>(p.rows - 1));
+        if (biggest < kSmall && !glows) continue;
+        p.bevel = 0;
+        switch (p.shape) {
+            case PartShape::Wheel:
+                p.shape = PartShape::Cylinder;
+                p.axis = 'x';
+                p.sides = 8;
+                p.flat = false;
+                p.taper = 1;
+                break;
+            case PartShape::Cylinder:
+                p.sides = std::max(5, p.sides / 2);
+                break;
+            case PartShape::Sphere:
+                p.sides = std::max(6, p.sides / 2);
+                p.rings = std::max(3, p.rings / 2);
+                break;
+            default:
+                break;
+        }
+        out.parts.push_back(p);
+    }
+    if (out.parts.empty()) out.parts = d.parts;  // all of it small: a pebble stays a pebble
+    return out;
+}
+
 uint64_t modelMeshesBuilt() {
     return g_built;
 }

@@ -115,6 +115,10 @@ struct ModelMesh {
     Vec3 boundsMin, boundsMax;
 };
 void buildModelMesh(const ModelDesc& d, ModelMesh& out);
+// The model as it is drawn far away, where a part smaller than a pixel or two is lost anyway: no
+// bevels, half the sides round cylinders and spheres, wheels as plain tyres, small parts dropped
+// unless they glow (lamps stay, so the traffic's lamps still show at night).
+ModelDesc simplifiedModel(const ModelDesc& d);
 // Meshes built by buildModelMesh in this process: stays 0 in a headless run.
 uint64_t modelMeshesBuilt();
 

@@ -24,9 +24,9 @@ namespace zv {
 
 RenderQuality renderQuality(int level) {
     static constexpr RenderQuality kLevels[] = {
-        {RenderQuality::Shadows::None, 0, 0, 320, 4},
-        {RenderQuality::Shadows::Flat, 0, 40, 450, 8},
-        {RenderQuality::Shadows::Map, 2048, 60, 900, 8},
+        {RenderQuality::Shadows::None, 0, 0, 320, 4, 0.6f},
+        {RenderQuality::Shadows::Flat, 0, 40, 450, 8, 1.0f},
+        {RenderQuality::Shadows::Map, 2048, 60, 900, 8, 2.0f},
     };
     return kLevels[std::clamp(level, 0, 2)];
 }
@@ -37,6 +37,11 @@ constexpr int kMaxLights = 8;  // the shaders' arrays
 constexpr float kGroundRadius = 150;  // bigger meshes are the ground: drawn after what stands on it
 constexpr float kPropsBehind = 12;  // metres of props kept behind the camera (the screen's corners)
 constexpr float kShadowPlane = 0.012f;  // flat shadows lie this far above the road's surface (y = 0)
+// A model of fewer triangles keeps one mesh; a bigger one gets a far mesh, drawn from a distance of
+// its radius times kFarPerRadius (about 3 pixels of a detail of a few centimetres at 1280x720).
+constexpr int kFarMinTriangles = 80;
+constexpr float kFarPerRadius = 14;
+constexpr float kFarFromMin = 25;
 
 // The engine's types into glm's. Both quaternions are Hamilton's, so the matrix glm makes from
 // (w, x, y, z) turns vectors exactly as the engine's own product does; handedness lies in the axes.
@@ -78,10 +83,13 @@ struct GpuModel {
     int indexCount = 0;
     glm::vec3 centre{0};
     float radius = 0;
+    int far = -1;  // the simpler mesh drawn beyond `farFrom` metres, if the model has one
+    float farFrom = 0;
 };
 
-// A scatter's copies, laid once and kept in a buffer of their own, grouped by model and sorted along
-// the scatter's z so the copies near the camera are one contiguous range.
+// A scatter's copies, laid once in the scatter's own space, grouped by model and sorted along the
+// scatter's z so the copies near the camera are one contiguous range. Each frame the copies in range
+// join the frame's instances, so a model's copies from every road piece are one draw call.
 struct ScatterGroup {
     int model = 0;
     uint32_t first = 0, count = 0;
@@ -90,9 +98,8 @@ struct ScatterGroup {
 struct ScatterCache {
     Handle component;
     uint64_t hash = 0;
-    unsigned vbo = 0;
     std::vector<ScatterGroup> groups;
-    std::vector<Instance> instances;  // kept for the lamps' positions
+    std::vector<Instance> instances;
 };
 
 // How long a scatter is and whether it repeats: its own length, or its road piece's (Roadside).
@@ -243,7 +250,8 @@ struct Renderer::Impl {
     size_t libraryBuilt = 0;  // loadedModels() entries uploaded
     ModelMesh scratch;
 
-    std::vector<std::unique_ptr<ScatterCache>> scatters;  // stable addresses: draws point into them
+    std::vector<std::unique_ptr<ScatterCache>> scatters;
+    std::vector<std::unique_ptr<ModelDesc>> farModels;  // the simplified descriptions the far meshes use
     ParticleRenderer particles;
 
     // Per frame; reserved once, so a steady frame allocates nothing.
@@ -256,14 +264,7 @@ struct Renderer::Impl {
         uint32_t first, count;
         bool mirrored;
         float nearest;
-        int cls;  // 0 stands on the ground, 1 is the ground
-    };
-    struct PropDraw {
-        const ScatterCache* cache;
-        const ScatterGroup* group;
-        uint32_t first, count;
-        glm::mat4 parent;
-        bool shadow;  // a caster range, not one seen
+        int cls;  // 0 stands on the ground, 1 a roadside prop (matte), 2 the ground
     };
     struct Lamp {
         glm::vec4 pos, color, spot;
@@ -277,7 +278,6 @@ struct Renderer::Impl {
     std::vector<Item> items, shadowItems;
     std::vector<Instance> staged, uploads;
     std::vector<Batch> batches, shadowBatches;
-    std::vector<PropDraw> props;
     std::vector<Lamp> lamps;
     std::vector<Seen> transparent;
 
@@ -286,8 +286,25 @@ struct Renderer::Impl {
         return it == modelIndex.end() ? -1 : it->second;
     }
 
+    // A model and, when it has enough detail to lose, its far mesh.
     int upload(const ModelDesc& d) {
-        buildModelMesh(d, scratch);
+        const int near = uploadMesh(d);
+        if (models[static_cast<size_t>(near)].indexCount < 3 * kFarMinTriangles) return near;
+        auto simple = std::make_unique<ModelDesc>(simplifiedModel(d));
+        buildModelMesh(*simple, scratch);
+        if (scratch.indices.size() * 10 >
+            static_cast<size_t>(models[static_cast<size_t>(near)].indexCount) * 7)
+            return near;  // not worth a second mesh
+        const int far = uploadMesh(*simple, false);
+        farModels.push_back(std::move(simple));
+        GpuModel& g = models[static_cast<size_t>(near)];
+        g.far = far;
+        g.farFrom = std::max(kFarFromMin, g.radius * kFarPerRadius);
+        return near;
+    }
+
+    int uploadMesh(const ModelDesc& d, bool build = true) {
+        if (build) buildModelMesh(d, scratch);
         GpuModel g;
         g.desc = &d;
         glGenVertexArrays(1, &g.vao);
@@ -323,7 +340,7 @@ struct Renderer::Impl {
         g.radius = glm::length(G(hi) - G(lo)) * 0.5f;
         models.push_back(g);
         int i = static_cast<int>(models.size()) - 1;
-        modelIndex[&d] = i;
+        if (build) modelIndex[&d] = i;
         return i;
     }
 
@@ -368,7 +385,6 @@ struct Renderer::Impl {
         scatters.push_back(std::make_unique<ScatterCache>());
         ScatterCache& c = *scatters.back();
         c.component = s.handle();
-        glGenBuffers(1, &c.vbo);
         layOut(s, lay, c, h);
         return c;
     }
@@ -417,9 +433,6 @@ struct Renderer::Impl {
             c.groups.push_back(std::move(g));
             i = j;
         }
-        glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.instances.size() * sizeof(Instance)),
-                     c.instances.data(), GL_STATIC_DRAW);
     }
 
     // The dome: rings of directions from a little below the horizon to overhead.
@@ -471,11 +484,6 @@ struct Renderer::Impl {
         glEnableVertexAttribArray(0);
         glGenVertexArrays(1, &emptyVao);
         glBindVertexArray(0);
-    }
-
-    void releaseScatter(ScatterCache& c) {
-        glDeleteBuffers(1, &c.vbo);
-        c.vbo = 0;
     }
 
     // The shadow map (high quality): what the sun sees of the casters, as an 8-bit coverage map (1 lit,
@@ -531,9 +539,8 @@ void Renderer::release() {
     r.models.clear();
     r.modelIndex.clear();
     r.libraryBuilt = 0;
-    for (auto& c : r.scatters)
-        r.releaseScatter(*c);
     r.scatters.clear();
+    r.farModels.clear();
     r.ensureShadowMap(0);
     if (r.instanceVbo) glDeleteBuffers(1, &r.instanceVbo);
     r.instanceVbo = 0;
@@ -572,16 +579,15 @@ bool Renderer::init(std::string& err) {
         r.primitives[k] = primitive(static_cast<MeshKind>(k));
         r.primitiveModel[k] = r.upload(r.primitives[k]);
     }
-    r.items.reserve(4096);
-    r.shadowItems.reserve(4096);
-    r.staged.reserve(4096);
-    r.uploads.reserve(8192);
+    r.items.reserve(8192);
+    r.shadowItems.reserve(8192);
+    r.staged.reserve(8192);
+    r.uploads.reserve(16384);
     r.batches.reserve(512);
     r.shadowBatches.reserve(512);
-    r.props.reserve(1024);
     r.lamps.reserve(256);
     r.transparent.reserve(256);
-    r.ensureInstanceCapacity(8192);
+    r.ensureInstanceCapacity(16384);
     return r.particles.init(err);
 }
 
@@ -710,7 +716,9 @@ void Renderer::draw(int width, int height) {
         l.score = d - range * 0.5f;
         r.lamps.push_back(l);
     };
-    auto stage = [&](int m, const glm::mat4& world, Color tint, float glow, bool castShadows) {
+    // cls: 0 stands on the ground, 1 a roadside prop; meshes bigger than kGroundRadius are the ground.
+    auto stage = [&](int m, const glm::mat4& world, Color tint, float glow, bool castShadows, int cls = 0,
+                     float fogCap = 1, float reach = 0) {
         const GpuModel& g = r.models[static_cast<size_t>(m)];
         glm::vec3 c = glm::vec3(world * glm::vec4(g.centre, 1));
         float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
@@ -718,7 +726,8 @@ void Renderer::draw(int width, int height) {
         float rad = g.radius * scale;
         float dist = glm::length(c - camPos);
         bool groundClass = rad > kGroundRadius;
-        bool visible = inView(c, rad) && (groundClass || dist - rad < drawDistance);
+        if (groundClass) cls = 2;
+        bool visible = inView(c, rad) && (groundClass || dist - rad < (reach > 0 ? reach : drawDistance));
         bool caster = shadows && castShadows && !groundClass &&
                       glm::length(glm::vec2(c.x - shadowCentre.x, c.z - shadowCentre.z)) < R + rad;
         if (lampsOn && !g.desc->lights.empty() && dist < 150)
@@ -727,10 +736,12 @@ void Renderer::draw(int width, int height) {
                         glm::normalize(glm::mat3(world) * G(ml.direction)), ml.spot, ml.color, ml.intensity,
                         ml.range, ml.angle);
         if ((!visible && !caster) || r.staged.size() == r.staged.capacity()) return;
+        const int near = m;
+        if (g.far >= 0 && dist > g.farFrom * std::max(scale, 0.25f) * q.detail) m = g.far;
         Instance in;
         std::memcpy(in.m, glm::value_ptr(world), sizeof in.m);
         in.tint[0] = tint.r, in.tint[1] = tint.g, in.tint[2] = tint.b, in.tint[3] = tint.a;
-        in.params[0] = glow, in.params[1] = 1, in.params[2] = 0, in.params[3] = 0;
+        in.params[0] = glow, in.params[1] = fogCap, in.params[2] = 0, in.params[3] = 0;
         const uint32_t idx = static_cast<uint32_t>(r.staged.size());
         r.staged.push_back(in);
         if (tint.a < 0.999f) {
@@ -738,12 +749,15 @@ void Renderer::draw(int width, int height) {
             return;
         }
         const bool mirrored = glm::determinant(glm::mat3(world)) < 0;
-        const uint64_t key = static_cast<uint64_t>(groundClass) << 62 | static_cast<uint64_t>(m) << 40 |
+        const uint64_t key = static_cast<uint64_t>(cls) << 61 | static_cast<uint64_t>(m) << 40 |
                              static_cast<uint64_t>(mirrored) << 39 | (distanceBits(dist) >> 1);
         if (visible && r.items.size() < r.items.capacity()) r.items.push_back({key, idx});
-        // The shadow pass needs no order but the model's.
-        if (caster && r.shadowItems.size() < r.shadowItems.capacity())
-            r.shadowItems.push_back({key & ~((1ull << 39) - 1), idx});
+        // The shadow pass needs no order but the model's, and a shadow's outline no detail: the far mesh.
+        if (caster && r.shadowItems.size() < r.shadowItems.capacity()) {
+            const int sm = g.far >= 0 ? g.far : near;
+            r.shadowItems.push_back(
+                {static_cast<uint64_t>(sm) << 40 | static_cast<uint64_t>(mirrored) << 39, idx});
+        }
     };
 
     for (Handle h : MeshRenderer::enabledList()) {
@@ -780,16 +794,13 @@ void Renderer::draw(int width, int height) {
     }
 
     // ---- what is drawn: props ----
-    // Scatters gone with their scene free their buffers.
+    // Scatters gone with their scene free their copies.
     for (size_t i = 0; i < r.scatters.size();) {
-        if (!dynamic_cast<Scatter*>(resolveComponent(r.scatters[i]->component))) {
-            r.releaseScatter(*r.scatters[i]);
+        if (!dynamic_cast<Scatter*>(resolveComponent(r.scatters[i]->component)))
             r.scatters.erase(r.scatters.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
+        else
             ++i;
-        }
     }
-    r.props.clear();
     for (Handle h : Scatter::enabledList()) {
         auto* s = dynamic_cast<Scatter*>(resolveComponent(h));
         if (!s || !s->object().activeInHierarchy()) continue;
@@ -802,44 +813,29 @@ void Renderer::draw(int width, int height) {
             s->far ? farClip : (s->range > 0 ? std::min(s->range, drawDistance) : drawDistance);
         const float behind = s->far ? 400.0f : kPropsBehind;
         const bool casts = shadows && s->castShadows;
+        // Far hills keep a fifth of their colour through the haze: silhouettes on the horizon.
+        const float fogCap = s->far ? 0.8f : 1.0f;
+        // The copies seen, and those whose shadows fall on the square of ground that takes them.
+        float lo = camZ - behind, hi = camZ + ahead;
+        if (casts) lo = std::min(lo, shadowZ - R - 6), hi = std::max(hi, shadowZ + R + 6);
         // A tiled scatter repeats its length along z; the copies near the camera come from the tiles
-        // round it, each drawn with the scatter's matrix moved by whole tiles.
+        // round it, each placed by the scatter's matrix moved by whole tiles.
         int k0 = 0, k1 = 0;
         if (lay.tile && lay.length > 0) {
-            k0 = static_cast<int>(std::floor((std::min(camZ - behind, shadowZ - R) - 10) / lay.length));
-            k1 = static_cast<int>(std::floor((camZ + ahead) / lay.length));
+            k0 = static_cast<int>(std::floor((lo - 10) / lay.length));
+            k1 = static_cast<int>(std::floor(hi / lay.length));
         }
         for (int k = k0; k <= k1; ++k) {
             const float off = static_cast<float>(k) * lay.length;
             const glm::mat4 parent =
                 k == 0 ? base : base * glm::translate(glm::mat4(1), glm::vec3(0, 0, off));
             for (const ScatterGroup& g : cache.groups) {
-                auto range = [&](float lo, float hi, uint32_t& first, uint32_t& count) {
-                    auto a = std::lower_bound(g.z.begin(), g.z.end(), lo - off);
-                    auto b = std::upper_bound(a, g.z.end(), hi - off);
-                    first = g.first + static_cast<uint32_t>(a - g.z.begin());
-                    count = static_cast<uint32_t>(b - a);
-                };
-                Impl::PropDraw d{&cache, &g, 0, 0, parent, false};
-                range(camZ - behind, camZ + ahead, d.first, d.count);
-                if (d.count && r.props.size() < r.props.capacity()) r.props.push_back(d);
-                if (casts) {
-                    Impl::PropDraw sd = d;
-                    sd.shadow = true;
-                    range(shadowZ - R - 6, shadowZ + R + 6, sd.first, sd.count);
-                    if (sd.count && r.props.size() < r.props.capacity()) r.props.push_back(sd);
-                }
-                const GpuModel& gm = r.models[static_cast<size_t>(g.model)];
-                if (lampsOn && !gm.desc->lights.empty()) {
-                    uint32_t first = 0, count = 0;
-                    range(camZ - 30, camZ + 140, first, count);
-                    for (uint32_t i = first; i < first + count; ++i) {
-                        glm::mat4 w = parent * glm::make_mat4(cache.instances[i].m);
-                        for (const ModelLight& ml : gm.desc->lights)
-                            addLamp(glm::vec3(w * glm::vec4(G(ml.at), 1)),
-                                    glm::normalize(glm::mat3(w) * G(ml.direction)), ml.spot, ml.color,
-                                    ml.intensity, ml.range, ml.angle);
-                    }
+                auto a = std::lower_bound(g.z.begin(), g.z.end(), lo - off);
+                auto b = std::upper_bound(a, g.z.end(), hi - off);
+                for (auto it = a; it != b; ++it) {
+                    const Instance& in = cache.instances[g.first + static_cast<uint32_t>(it - g.z.begin())];
+                    const Color tint{in.tint[0], in.tint[1], in.tint[2], in.tint[3]};
+                    stage(g.model, parent * glm::make_mat4(in.m), tint, 0, casts, 1, fogCap, ahead);
                 }
             }
         }
@@ -855,12 +851,12 @@ void Renderer::draw(int width, int height) {
     auto group = [&](const std::vector<Impl::Item>& items, std::vector<Impl::Batch>& out) {
         for (size_t i = 0; i < items.size();) {
             const uint64_t g = items[i].key >> 39;
-            Impl::Batch b{static_cast<int>((g >> 1) & 0x3fffff),
+            Impl::Batch b{static_cast<int>((g >> 1) & 0x1fffff),
                           static_cast<uint32_t>(r.uploads.size()),
                           0,
                           (g & 1) != 0,
                           0,
-                          static_cast<int>(items[i].key >> 62)};
+                          static_cast<int>(items[i].key >> 61)};
             const float* m = r.staged[items[i].instance].m;
             b.nearest = glm::length(glm::vec3(m[12], m[13], m[14]) - camPos);
             for (; i < items.size() && (items[i].key >> 39) == g; ++i) {
@@ -927,12 +923,6 @@ void Renderer::draw(int width, int height) {
             r.drawModel(b.model, r.instanceVbo, b.first, b.count);
             ++stats_.shadowDrawCalls;
         }
-        for (const Impl::PropDraw& d : r.props) {
-            if (!d.shadow) continue;
-            glUniformMatrix4fv(r.depth.parent, 1, GL_FALSE, glm::value_ptr(d.parent));
-            r.drawModel(d.group->model, d.cache->vbo, d.first, d.count);
-            ++stats_.shadowDrawCalls;
-        }
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -985,22 +975,16 @@ void Renderer::draw(int width, int height) {
     glFrontFace(GL_CW);
     const Program& propProgram = r.matte[lightCount > 0 ? 1 : 0];
     setUniforms(propProgram);
-    for (const Impl::PropDraw& d : r.props) {
-        if (d.shadow) continue;
-        glUniformMatrix4fv(propProgram.parent, 1, GL_FALSE, glm::value_ptr(d.parent));
-        r.drawModel(d.group->model, d.cache->vbo, d.first, d.count);
-        ++stats_.drawCalls;
-        stats_.instances += static_cast<int>(d.count);
-        stats_.triangles +=
-            static_cast<int>(d.count) * r.models[static_cast<size_t>(d.group->model)].indexCount / 3;
-    }
+    for (const Impl::Batch& b : r.batches)
+        if (b.cls == 1) drawBatch(b);
+    glFrontFace(GL_CW);
 
     // The ground.
     const bool mapped = shadowKind == RenderQuality::Shadows::Map;
     if (mapped) glBindTexture(GL_TEXTURE_2D, r.shadowTex);
     setUniforms(r.ground[mapped ? 1 : 0]);
     for (const Impl::Batch& b : r.batches)
-        if (b.cls != 0) drawBatch(b);
+        if (b.cls == 2) drawBatch(b);
     glFrontFace(GL_CW);
     glBindTexture(GL_TEXTURE_2D, 0);
 
@@ -1024,16 +1008,16 @@ void Renderer::draw(int width, int height) {
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(GL_EQUAL, 0, 0xff);
         glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        // The faces turned to the sun cover the whole shadow; pressed onto the ground they keep their
+        // winding seen from above, and those turned away flip it: culled, they cost nothing.
+        glEnable(GL_CULL_FACE);
         for (const Impl::Batch& b : r.shadowBatches) {
+            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
             r.drawModel(b.model, r.instanceVbo, b.first, b.count);
             ++stats_.shadowDrawCalls;
         }
-        for (const Impl::PropDraw& d : r.props) {
-            if (!d.shadow) continue;
-            glUniformMatrix4fv(r.flat.parent, 1, GL_FALSE, glm::value_ptr(d.parent));
-            r.drawModel(d.group->model, d.cache->vbo, d.first, d.count);
-            ++stats_.shadowDrawCalls;
-        }
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_BLEND);
     }
@@ -1124,6 +1108,9 @@ void Renderer::draw(int width, int height) {
         glDisable(GL_BLEND);
         ++stats_.drawCalls;
     }
+
+    // Particles belong here: after the opaque world and the sky, before what is seen through, with
+    // the depth test on and depth writes off.
 
     // ---- what is seen through ----
     if (!r.transparent.empty()) {

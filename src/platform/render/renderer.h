@@ -24,6 +24,7 @@ struct RenderQuality {
     float shadowRadius;  // half the side of the square of ground ahead of the camera that takes shadows
     float drawDistance;  // metres; the far hills are drawn beyond it
     int maxLights;  // point and spot lights lit per pixel at once
+    float detail;  // scales the distance at which models change to their far meshes
 };
 // The settings of a quality level; levels out of range are clamped.
 RenderQuality renderQuality(int level);

@@ -99,7 +99,13 @@ uint64_t Scatter::layoutHash() const {
     h.add(x.x), h.add(x.y), h.add(static_cast<int32_t>(sides)), h.add(stagger), h.add(turn), h.add(yaw.x),
         h.add(yaw.y);
     h.add(scale.x), h.add(scale.y), h.add(y), h.add(castShadows), h.add(far), h.add(range);
+    const uint64_t ls = layoutSeed();
+    h.bytes(&ls, sizeof ls);
     return h.value();
+}
+uint64_t Scatter::layoutSeed() const {
+    const uint64_t s = static_cast<uint64_t>(static_cast<uint32_t>(seed));
+    return vary ? s ^ (static_cast<uint64_t>(mixBits(object().handle().slot + 1)) << 20) : s;
 }
 void Scatter::onEnable() {
     track(g_scatters, handle());
@@ -114,7 +120,7 @@ const std::vector<Handle>& Scatter::enabledList() {
 void layScatter(const Scatter& s, float length, std::vector<ScatterCopy>& out) {
     out.clear();
     if (s.models.empty() || s.spacing <= 0.01f || length <= 0) return;
-    SeededRandom rng(static_cast<uint64_t>(s.seed));
+    SeededRandom rng(s.layoutSeed());
     for (float side : {1.0f, -1.0f}) {
         if ((side > 0 && s.sides == -1) || (side < 0 && s.sides == 1)) continue;
         const float z0 = side < 0 && s.stagger ? s.spacing * 0.5f : 0.0f;
@@ -249,7 +255,7 @@ ZV_COMPONENT(MeshRenderer) {
 }
 ZV_COMPONENT(Scatter) {
     ZV_FIELDS(models, palette, seed, length, spacing, jitter, chance, x, sides, stagger, turn, yaw, scale, y,
-              castShadows, far, range);
+              castShadows, far, range, vary);
 }
 ZV_COMPONENT(Roadside) {
     ZV_FIELDS(length, tile);

@@ -68,9 +68,13 @@ class Scatter : public Component {
     bool castShadows = true;
     bool far = false;  // hills: drawn to the camera's far plane and never fogged out entirely
     float range = 0;  // metres ahead its copies are drawn; 0: the quality's draw distance
+    // Each copy of a pooled road piece lays its own props: the seed takes in the object's slot, which
+    // is the same in every run (the pieces are made in the same order).
+    bool vary = false;
 
     // A hash of the fields: the renderer lays the copies again when it changes.
     uint64_t layoutHash() const;
+    uint64_t layoutSeed() const;
 
     void onEnable() override;
     void onDisable() override;

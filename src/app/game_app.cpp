@@ -59,6 +59,7 @@ bool GameApp::boot(const AppOptions& o, std::string& err) {
         if (!script_->parse(text, opts_.inputFile, err)) return false;
     }
     engine_->hooks().beginFrame = [this] { sampleInput(); };
+    Input::requestDriver({opts_.autopilot, opts_.headless});
 
     AdFill fill = AdFill::Fill;
     adFillFromName(opts_.ads, fill);

@@ -102,6 +102,9 @@ const char* usage() {
            "  --watch WHAT            log changes of 'key:NAME', an object's active flag 'Path/To/Object',\n"
            "                          or a field 'Path/To/Object:Component.field'\n"
            "  --ads fill|none|flaky   behaviour of the simulated ad network (default fill)\n"
+           "  --autopilot [careful|reckless]\n"
+           "                          the game drives the player's vehicle (default careful); headless, the\n"
+           "                          run ends once its result panel shows\n"
            "  --hash                  headless: log a hash of the final state of the world\n"
            "  --date D                the local date (YYYY-MM-DD, or YYYY-MM-DDTHH:MM) the game's clock "
            "starts\n"
@@ -201,6 +204,15 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
         } else if (a == "--watch") {
             if (!value(v)) return false;
             o.watches.push_back(v);
+        } else if (a == "--autopilot") {
+            o.autopilot = "careful";
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                o.autopilot = argv[++i];
+                if (o.autopilot != "careful" && o.autopilot != "reckless") {
+                    err = "--autopilot: expected careful or reckless, got '" + o.autopilot + "'";
+                    return false;
+                }
+            }
         } else if (a == "--ads") {
             if (!value(o.ads)) return false;
             if (o.ads != "fill" && o.ads != "none" && o.ads != "flaky") {

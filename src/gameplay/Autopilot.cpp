@@ -134,11 +134,12 @@ bool Brain::reachable(const View& v, float x) const {
     return true;
 }
 
-bool Brain::clearShot(const View& v, const SeenCar& target) const {
+bool Brain::clearShot(const View& v) const {
     for (int i = 0; i < v.carCount; ++i) {
         const SeenCar& c = v.cars[i];
-        if (c.enemy || c.z < v.z || c.z > target.z) continue;
-        if (sideGap(v, c, v.x) < 0.5f) return false;  // a rocket would knock this one over instead
+        // A rocket that misses flies on: nothing in line ahead, before the target or past it.
+        if (c.enemy || c.z < v.z) continue;
+        if (sideGap(v, c, v.x) < 0.5f) return false;  // it would knock this one over instead
     }
     return true;
 }
@@ -245,7 +246,7 @@ Decision Brain::decide(const View& v) {
     }
     if (enemy && std::fabs(enemy->x - v.x) < enemy->halfWidth + 0.2f) {
         d.fire = true;
-        d.rocket = v.rocketReady && enemy->z - v.z < kRocketRange && clearShot(v, *enemy);
+        d.rocket = v.rocketReady && enemy->z - v.z < kRocketRange && clearShot(v);
     }
     return d;
 }

@@ -92,7 +92,7 @@ class Brain {
 
   private:
     float freeTime(const View& v, float x, const SeenCar** blocker = nullptr) const;
-    bool clearShot(const View& v, const SeenCar& target) const;
+    bool clearShot(const View& v) const;
     float speedFor(const View& v, float free, const SeenCar* blocker) const;
     bool reachable(const View& v, float x) const;
     int nearMisses(const View& v, float x) const;

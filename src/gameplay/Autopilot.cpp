@@ -358,24 +358,35 @@ bool Autopilot::see(autopilot::View& v) {
         for (auto& l : pool->lines)
             if (l && v.laneCount < autopilot::kMaxLanes) v.lanes[v.laneCount++] = l->transform().position().x;
     v.carCount = 0;
-    for (auto [tag, enemy] : {std::pair{Tag::enemy, false}, std::pair{Tag::enemy_hehe, true}}) {
-        zv::findAllWithTag(tag, scratch());
-        for (zv::Object* o : scratch()) {
-            const float dz = o->transform().position().z - p.z;
-            if (dz < -viewBehind || dz > viewAhead || v.carCount == autopilot::kMaxCars) continue;
-            v.cars[v.carCount++] = seen(*o, enemy);
-        }
-    }
-    // A traffic car that pulled out of sight right beside the vehicle may be back the next moment:
-    // where it was is still taken to be taken.
-    if (TrafficPooling* pool = TrafficPooling::Instance())
+    auto add = [&](zv::Object& o, bool enemy) {
+        const float dz = o.transform().position().z - p.z;
+        if (dz < -viewBehind || dz > viewAhead || v.carCount == autopilot::kMaxCars) return;
+        v.cars[v.carCount++] = seen(o, enemy);
+    };
+    if (TrafficPooling* pool = TrafficPooling::Instance()) {
+        // The pool holds every car on the road, the enemy too once it is spawned.
         for (auto& r : pool->_trafficCars) {
             TrafficCar* car = r.get();
-            if (!car || car->object().activeInHierarchy() || v.carCount == autopilot::kMaxCars) continue;
-            if (!car->object().compareTag(Tag::enemy)) continue;
-            const float dz = car->transform().position().z - p.z;
-            if (std::fabs(dz) < kGhostReach) v.cars[v.carCount++] = seen(car->object(), false);
+            if (!car) continue;
+            zv::Object& o = car->object();
+            const bool enemy = o.compareTag(Tag::enemy_hehe);
+            if (!enemy && !o.compareTag(Tag::enemy)) continue;
+            if (o.activeInHierarchy()) {
+                add(o, enemy);
+            } else if (!enemy && std::fabs(o.transform().position().z - p.z) < kGhostReach &&
+                       v.carCount < autopilot::kMaxCars) {
+                // A car that pulled out of sight right beside the vehicle may be back the next
+                // moment: where it was is still taken to be taken.
+                v.cars[v.carCount++] = seen(o, false);
+            }
         }
+    } else {
+        for (auto [tag, enemy] : {std::pair{Tag::enemy, false}, std::pair{Tag::enemy_hehe, true}}) {
+            zv::findAllWithTag(tag, scratch());
+            for (zv::Object* o : scratch())
+                add(*o, enemy);
+        }
+    }
     My_Shooting* rocket = rocket_.get();
     v.rocketReady = rocket && rocket->b && rocket->b->clickable();
     return true;

@@ -53,8 +53,6 @@ Style reckless() {
     s.huntValue = 1.2f;
     s.brakeTime = 2.5f;
     s.horn = true;
-    s.enemyZone = 0;
-    s.slowForStopped = false;
     return s;
 }
 

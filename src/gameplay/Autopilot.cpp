@@ -35,10 +35,9 @@ constexpr float kEndMargin = 1.0f;  // metres kept clear ahead of and behind a c
 // 25 or less a touch wrecks nothing.
 constexpr float kDrawAway = 60;
 constexpr float kHarmless = 22;
-constexpr float kStalled = 18;
+constexpr float kStalled = 18;  // closing faster than this, a car is not keeping the traffic's pace
 constexpr float kRoomToDrawAway = 40;  // metres ahead it needs to speed up through the slow band
-constexpr float kBraking = 6;  // metres per second per second: 0.1 a frame at 60 frames a second  // closing
-                               // faster than this, a car is not keeping the traffic's pace
+constexpr float kBraking = 6;  // metres per second per second: 0.1 a frame at 60 frames a second
 }  // namespace
 
 Style careful() {

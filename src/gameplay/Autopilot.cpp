@@ -114,8 +114,9 @@ float Brain::speedFor(const View& v, float free, const SeenCar* blocker) const {
     // at a harmless speed.
     const bool stalled = blocker->tumbling || v.speed - blocker->vz > kStalled;
     if (stalled) return kHarmless;
+    // Only a style that cruises above that band can use it; the others drop back.
     const float room = (blocker->z - blocker->halfLength) - (v.z + v.halfLength);
-    if (v.speed > 40 || room > kRoomToDrawAway) return std::min(style_.cruise, kDrawAway);
+    if (style_.cruise >= kDrawAway && (v.speed > 40 || room > kRoomToDrawAway)) return kDrawAway;
     return kHarmless;
 }
 

@@ -46,7 +46,7 @@ struct View {
 
 // A driving style.
 struct Style {
-    float cruise = 70;  // speed held on a free road
+    float cruise = 45;  // speed held on a free road
     float nearMissValue = 0.6f;  // seconds of free road a near miss is worth when choosing a line
     float hugFreeTime = 6;  // free road needed on a line before it runs alongside a car
     float huntValue = 0.4f;  // seconds of free road worth lining up behind the enemy

@@ -139,30 +139,37 @@ TEST(AutopilotLanes, BrushesPastACarForANearMiss) {
     }
 }
 
-// Every line blocked: by traffic that keeps pace it slows to where the traffic draws away; by stopped
-// cars, to a pace at which touching them wrecks nothing; on a free road it accelerates to its cruise.
+// Every line blocked: by traffic that keeps pace, a fast style slows to where the traffic draws away and
+// a careful one drops back; by stopped cars, both slow to a pace at which touching them wrecks nothing;
+// on a free road they accelerate to their cruise, and above it they coast.
 TEST(AutopilotSpeed, BrakesForABlockedRoadAndAcceleratesOnAFreeOne) {
+    const autopilot::Style careful = autopilot::careful(), reckless = autopilot::reckless();
     struct Row {
         const char* what;
+        autopilot::Style style;
         View v;
         bool accelerate, brake;
         float lo, hi;  // the speed it makes for
     };
+    const View stopped = road(kMiddle, 70, {car(kLeft, 120, 0), car(kMiddle, 120, 0), car(kRight, 120, 0)});
+    const View pacing =
+        road(kMiddle, 110, {car(kLeft, 25, 100), car(kMiddle, 25, 100), car(kRight, 25, 100)});
     const Row rows[] = {
-        {"stopped cars across the road",
-         road(kMiddle, 70, {car(kLeft, 120, 0), car(kMiddle, 120, 0), car(kRight, 120, 0)}), false, true, 0,
-         25},
-        {"traffic across the road, closing slowly",
-         road(kMiddle, 110, {car(kLeft, 25, 100), car(kMiddle, 25, 100), car(kRight, 25, 100)}), false, true,
-         50, 70},
-        {"slow and boxed in close behind traffic",
+        {"stopped cars across the road", careful, stopped, false, true, 0, 25},
+        {"stopped cars across the road, reckless", reckless, stopped, false, true, 0, 25},
+        {"traffic across the road, closing slowly", careful, pacing, false, true, 0, 25},
+        {"traffic across the road, closing slowly, reckless", reckless, pacing, false, true, 50, 70},
+        {"slow and boxed in close behind traffic", reckless,
          road(kMiddle, 32, {car(kLeft, 15, 26), car(kMiddle, 15, 26), car(kRight, 15, 26)}), false, true, 0,
          25},
-        {"a free road", road(kMiddle, 40, {}), true, false, 60, 200},
-        {"a free road, already at cruise", road(kMiddle, 95, {}), false, false, 60, 200},
+        {"a free road", careful, road(kMiddle, 30, {}), true, false, careful.cruise, careful.cruise},
+        {"a free road, reckless", reckless, road(kMiddle, 60, {}), true, false, reckless.cruise,
+         reckless.cruise},
+        {"a free road, above cruise", careful, road(kMiddle, 95, {}), false, false, careful.cruise,
+         careful.cruise},
     };
     for (const Row& r : rows) {
-        Brain b;
+        Brain b(r.style);
         Decision d = b.decide(r.v);
         EXPECT_EQ(d.accelerate, r.accelerate) << r.what;
         EXPECT_EQ(d.brake, r.brake) << r.what;

@@ -180,8 +180,9 @@ Decision Brain::decide(const View& v) {
         const float free = freeTime(v, x);
         float score = free - 0.03f * std::fabs(x - v.x);
         if (!reachable(v, x)) score -= 2 * kHorizon;  // only when there is no way out at all
-        if (free >= style_.hugFreeTime) score += style_.nearMissValue * static_cast<float>(nearMisses(v, x));
-        if (enemy && std::fabs(x - enemy->x) < 0.5f && free >= style_.hugFreeTime) score += style_.huntValue;
+        const bool extras = free >= style_.hugFreeTime && v.distanceLeft > kHomeStraight;
+        if (extras) score += style_.nearMissValue * static_cast<float>(nearMisses(v, x));
+        if (extras && enemy && std::fabs(x - enemy->x) < 0.5f) score += style_.huntValue;
         if (haveLine_ && std::fabs(x - line_) < 0.05f) score += kSwitchMargin;
         if (score > bestScore) {
             bestScore = score;
@@ -387,6 +388,9 @@ bool Autopilot::see(autopilot::View& v) {
     }
     My_Shooting* rocket = rocket_.get();
     v.rocketReady = rocket && rocket->b && rocket->b->clickable();
+    v.distanceLeft = 1e9f;
+    if (LevelManager* lm = level_.get(); lm && lm->hogya && zv::Prefs::GetInt(Key::selectedMode) == 0)
+        v.distanceLeft = static_cast<float>(lm->distanceToTravel - lm->distanceTraveld);
     return true;
 }
 

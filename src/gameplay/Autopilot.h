@@ -42,6 +42,7 @@ struct View {
     std::array<SeenCar, kMaxCars> cars{};
     int carCount = 0;
     bool rocketReady = false;
+    float distanceLeft = 1e9f;  // metres to the career goal (the HUD's bar); no goal: a long way
 };
 
 // A driving style.
@@ -75,6 +76,8 @@ constexpr float kHugGap = 0.12f;
 constexpr float kClearGap = 0.04f;
 constexpr float kHorizon = 10;  // seconds of road it plans over
 constexpr float kSideSpeed = 16;  // metres per second it moves sideways at most
+// Metres before the goal from which it takes no chances for extras: a wreck there costs the level's pay.
+constexpr float kHomeStraight = 300;
 
 // Seconds until a car in the way of a line at x meets the vehicle: 0 when alongside now, a large
 // number when it never does.

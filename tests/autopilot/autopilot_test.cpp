@@ -127,15 +127,32 @@ TEST(AutopilotLanes, NeverSteersAcrossACarAlongside) {
 }
 
 // Closing on a car in the next lane with the road free, it runs alongside close enough for the near-miss
-// sensor (0.25 m of gap) and not so close that the two touch.
-TEST(AutopilotLanes, BrushesPastACarForANearMiss) {
-    for (auto style : {autopilot::careful(), autopilot::reckless()}) {
-        Brain b(style);
+// sensor (0.25 m of gap) and not so close that the two touch; on the home straight it takes no such
+// chance and keeps to its lane.
+TEST(AutopilotLanes, BrushesPastACarForANearMissButNotOnTheHomeStraight) {
+    struct Row {
+        autopilot::Style style;
+        float distanceLeft;
+        bool brushes;
+    };
+    const Row rows[] = {
+        {autopilot::careful(), 1e9f, true},  {autopilot::reckless(), 1e9f, true},
+        {autopilot::careful(), 5000, true},  {autopilot::careful(), 250, false},
+        {autopilot::reckless(), 250, false},
+    };
+    for (const Row& r : rows) {
+        Brain b(r.style);
         View v = road(kMiddle, 90, {car(kRight, 60, 82)});
+        v.distanceLeft = r.distanceLeft;
         float worst = 10;
         drive(b, v, 60 * 8, &worst);
-        EXPECT_GE(worst, autopilot::kClearGap) << "cruise " << style.cruise;
-        EXPECT_LE(worst, 0.25f) << "cruise " << style.cruise << ": it never came within the sensor's reach";
+        EXPECT_GE(worst, autopilot::kClearGap)
+            << "cruise " << r.style.cruise << ", " << r.distanceLeft << " m left";
+        if (r.brushes)
+            EXPECT_LE(worst, 0.25f) << "cruise " << r.style.cruise << ", " << r.distanceLeft
+                                    << " m left: it never came within the sensor's reach";
+        else
+            EXPECT_GT(worst, 1.0f) << "cruise " << r.style.cruise << ", " << r.distanceLeft << " m left";
     }
 }
 

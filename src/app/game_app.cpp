@@ -76,6 +76,7 @@ bool GameApp::boot(const AppOptions& o, std::string& err) {
         };
     }
     engine_->hooks().beginFrame = [this] { sampleInput(); };
+    Input::requestDriver({opts_.autopilot, opts_.headless});
 
     AdFill fill = AdFill::Fill;
     adFillFromName(opts_.ads, fill);

@@ -46,6 +46,7 @@ struct AppOptions {
     std::vector<PrefValue> prefs;  // written before the first scene
     std::vector<std::string> watches;
     std::string ads = "fill";
+    std::string autopilot;  // --autopilot: a driving style; empty, the player drives
     int windowW = 1280, windowH = 720;
     bool fullscreen = false;
     std::string screenshot;

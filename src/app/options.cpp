@@ -102,6 +102,9 @@ const char* usage() {
            "  --watch WHAT            log changes of 'key:NAME', an object's active flag 'Path/To/Object',\n"
            "                          or a field 'Path/To/Object:Component.field'\n"
            "  --ads fill|none|flaky   behaviour of the simulated ad network (default fill)\n"
+           "  --autopilot [careful|reckless]\n"
+           "                          the game drives the player's vehicle (default careful); headless, the\n"
+           "                          run ends once its result panel shows\n"
            "  --hash                  headless: log a hash of the final state of the world\n"
            "  --replay FILE           play a recorded run back (headless or in the window) and say whether\n"
            "                          it ends on its recorded state (exit 4 if not, 3 for another build)\n"
@@ -213,6 +216,15 @@ bool parseArgs(int argc, char** argv, AppOptions& o, std::string& err) {
         } else if (a == "--watch") {
             if (!value(v)) return false;
             o.watches.push_back(v);
+        } else if (a == "--autopilot") {
+            o.autopilot = "careful";
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                o.autopilot = argv[++i];
+                if (o.autopilot != "careful" && o.autopilot != "reckless") {
+                    err = "--autopilot: expected careful or reckless, got '" + o.autopilot + "'";
+                    return false;
+                }
+            }
         } else if (a == "--ads") {
             if (!value(o.ads)) return false;
             o.adsGiven = true;

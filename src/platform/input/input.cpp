@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "platform/object/object.h"
 #include "platform/services/log.h"
@@ -13,6 +14,8 @@ namespace zv {
 
 namespace {
 InputState g_state;
+InputSource* g_driver = nullptr;
+Input::DriverRequest g_request;
 const char* kNames[] = {"accelerate", "brake", "left", "right", "horn", "fire", "rocket", "view", "back"};
 }  // namespace
 
@@ -68,6 +71,22 @@ void Input::beginFrame() {
     g_state.pointerWasHeld = g_state.pointerHeld;
     g_state.pointerDelta = {};
     g_state.scroll = 0;
+}
+
+void Input::setDriver(InputSource* d) {
+    g_driver = d;
+}
+InputSource* Input::driver() {
+    return g_driver;
+}
+void Input::sampleDriver(double time) {
+    if (g_driver) g_driver->sample(g_state, time);
+}
+void Input::requestDriver(DriverRequest r) {
+    g_request = std::move(r);
+}
+const Input::DriverRequest& Input::driverRequest() {
+    return g_request;
 }
 
 bool ScriptInput::parse(const std::string& text, const std::string& label, std::string& err) {

@@ -27,6 +27,8 @@ struct InputState {
     bool pointerOverUI = false;  // the pointer is over a button or slider of a canvas that takes input
 };
 
+class InputSource;
+
 class Input {
   public:
     static bool getKey(Control c);
@@ -42,6 +44,20 @@ class Input {
     static InputState& state();
     // Start of a frame: this frame's edges are measured against the last one.
     static void beginFrame();
+
+    // Someone driving in the player's place (the game's autopilot). The engine samples it after the
+    // front end's own sources every frame, so what it holds is what the controls see. nullptr: nobody.
+    static void setDriver(InputSource* d);
+    static InputSource* driver();
+    static void sampleDriver(double time);
+    // The driver asked for at launch: a driving style the game offers ("careful", "reckless"), empty
+    // when the player drives; `quitAtResult`: the process ends once the driven run has its result.
+    struct DriverRequest {
+        std::string style;
+        bool quitAtResult = false;
+    };
+    static void requestDriver(DriverRequest r);
+    static const DriverRequest& driverRequest();
 };
 
 // A source of input, sampled at the start of every frame.

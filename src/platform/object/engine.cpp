@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/anim/animation.h"
+#include "platform/input/input.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/store.h"
@@ -166,6 +167,7 @@ void Engine::frame(double realDt) {
     t.frameCount++;
 
     if (hooks_.beginFrame) hooks_.beginFrame();
+    Input::sampleDriver(t.unscaledTime);
     runStarts();
 
     t.fixedAccumulator += clamped * t.timeScale;

@@ -67,7 +67,9 @@ void renderSteadyFrames(benchmark::State& state, std::vector<zv::PrefValue> pref
         return;
     }
     zv::Input::state().held[static_cast<int>(zv::Control::Accelerate)] = true;
-    for (int i = 0; i < 240; ++i) {  // under way, past the first gear shifts
+    // Under way, past the first gear shifts and the opening cut's dip to black (a full-screen fade
+    // is no steady frame).
+    for (int i = 0; i < 600; ++i) {
         s.app.frame(1.0 / 60.0);
         if (i % 40 == 0) s.desktop.render();  // the driver compiles its shader variants on first use
     }

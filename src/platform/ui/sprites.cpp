@@ -228,6 +228,24 @@ void paintNote(Pixels& s) {
         kWhite);
 }
 
+// The on-screen steering wheel, upright: a rim, three spokes and the hub, with the top of the rim
+// marked so a turn reads at a glance.
+void paintSteeringWheel(Pixels& s) {
+    const P c{48, 48};
+    const Rgba rim{0.12f, 0.13f, 0.16f, 0.9f};
+    s.fill([&](P p) { return ring(p, c, 40, 6); }, rim);
+    s.fill([&](P p) { return ring(p, c, 40, 4.5f); }, Rgba{0.30f, 0.32f, 0.38f, 1});
+    s.fill(
+        [&](P p) {
+            return std::min({capsule(p, c, {c.x - 37, c.y + 4}, 3.5f), capsule(p, c, {c.x + 37, c.y + 4}, 3.5f),
+                             capsule(p, c, {c.x, c.y + 37}, 3.5f)});
+        },
+        Rgba{0.30f, 0.32f, 0.38f, 1});
+    s.fill([&](P p) { return circle(p, c, 11); }, Rgba{0.20f, 0.21f, 0.25f, 1});
+    s.fill([&](P p) { return circle(p, c, 5); }, kWhite);
+    s.fill([&](P p) { return box(p, {c.x, c.y - 40}, 3, 5.5f, 1.5f); }, Rgba{0.96f, 0.62f, 0.16f, 1});
+}
+
 struct Entry {
     SpriteInfo info;
     void (*paint)(Pixels&);
@@ -249,6 +267,7 @@ const std::vector<Entry>& entries() {
         {{"flag", 48, 48}, paintFlag},
         {{"speaker", 48, 48}, paintSpeaker},
         {{"note", 48, 48}, paintNote},
+        {{"steering_wheel", 96, 96}, paintSteeringWheel},
     };
     return e;
 }

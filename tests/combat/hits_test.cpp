@@ -152,3 +152,26 @@ TEST_F(Hits, AProjectileCrossingACarInOneStepHitsIt) {
         EXPECT_EQ(My_Constants::enemiesKilled, 1);
     }
 }
+
+// A round logs the sound switch it read, by name, and is silent when the switch is off.
+TEST_F(Hits, ARoundLogsTheSoundSwitchItReadAndIsSilentWhenItIsOff) {
+    struct Case {
+        int stored;
+        const char* line;
+        bool muted;
+    };
+    for (Case c : {Case{0, "bullet: sound switch \"game_sount\" is 0", true},
+                   Case{1, "bullet: sound switch \"game_sount\" is 1", false},
+                   Case{7, "bullet: sound switch \"game_sount\" is 7", false}}) {
+        SCOPED_TRACE(c.stored);
+        TearDown();
+        SetUp();
+        Prefs::SetInt(Key::game_sount, c.stored);
+        build(
+            R"({"objects": [{"name": "Round", "components": [{"type": "AudioSource"}, {"type": "bullet"}]}]})");
+        frames(1);
+        EXPECT_EQ(Log::count(c.line), 1u);
+        EXPECT_EQ(Log::count(std::to_string(c.stored)), 0u) << "no bare number in the log";
+        EXPECT_EQ(find("Round")->getComponent<AudioSource>()->mute, c.muted);
+    }
+}

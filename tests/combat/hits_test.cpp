@@ -18,12 +18,12 @@ using namespace zv;
 
 class Hits : public test::EngineFixture {
   protected:
-    // An enemy at the origin (1.8 m wide), a fire checker and one projectile, with "DamageOf0" = damage
-    // (negative: absent).
+    // An enemy on its wheels at the origin (1.8 m wide), a fire checker and one projectile, with "DamageOf0"
+    // = damage (negative: absent).
     void arena(int damage) {
         if (damage >= 0) Prefs::SetInt(Key::DamageOf0, damage);
         build(R"({"objects": [
-            {"name": "Enemy", "tag": "enemy_hehe", "components": [
+            {"name": "Enemy", "tag": "enemy_hehe", "position": [0, 0.286, 0], "components": [
                 {"type": "Rigidbody", "isKinematic": false, "useGravity": false},
                 {"type": "BoxCollider", "size": [1.8, 1.3, 4.5]},
                 {"type": "Animator"},
@@ -114,7 +114,7 @@ TEST_F(Hits, TheRevivalRunsTwoSecondsLaterWhateverBecomesOfTheProjectile) {
         EXPECT_NEAR(n, 120, 2) << "2 s after the kill";
         EXPECT_FALSE(enemy->activeSelf());
         EXPECT_FLOAT_EQ(ai->health, 100);
-        EXPECT_FLOAT_EQ(enemy->transform().position().y, 0.8f);
+        EXPECT_FLOAT_EQ(enemy->transform().position().y, 0.286f) << "back on its wheels, not above the road";
         EXPECT_FALSE(enemy->getComponent<Rigidbody>()->isKinematic);
         EXPECT_FALSE(My_bullet_detection::Fire_destroyed);
         frames(1);

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -70,8 +71,10 @@ void BM_DrivingSceneFrame(benchmark::State& state) {
             app.frame(1.0 / 60.0);
         const auto before = zv::bench::allocations();
         const size_t objects = app.engine().objects().size();
+        zv::bench::traceAllocations(std::getenv("ZV_BENCH_ALLOC_TRACE") != nullptr);
         for (auto _ : state)
             app.frame(1.0 / 60.0);
+        zv::bench::traceAllocations(false);
         reportAllocs(state, before);
         state.counters["objects"] = static_cast<double>(objects);
         state.counters["objects_after"] = static_cast<double>(app.engine().objects().size());

@@ -88,8 +88,10 @@ zv::Seq My_bullet_detection::revive(zv::Ref<zv::Object> v, zv::Ref<My_bullet_det
     zv::Object* car = v.get();
     if (car) {
         zv::Vec3 p = car->transform().position();
-        car->transform().setPosition({p.x, 0.8f, 0});
-        if (EnemyAI* e = car->getComponent<EnemyAI>()) e->health = 100;
+        EnemyAI* e = car->getComponent<EnemyAI>();
+        // Back on its wheels: a fixed 0.8 m left it floating above the road for the rest of the run.
+        car->transform().setPosition({p.x, e ? e->rideHeight() : 0.8f, 0});
+        if (e) e->health = 100;
         if (auto* b = car->getComponent<zv::Rigidbody>()) b->isKinematic = false;
     }
     Fire_destroyed = false;

@@ -1,6 +1,6 @@
 #include "combat/bullet.h"
 
-#include <string>
+#include <cstdio>
 
 #include "combat/ProjectileSweep.h"
 #include "core/SaveKeys.h"
@@ -23,7 +23,10 @@ void bullet::onEnable() {
     sound = object().getComponent<zv::AudioSource>();
     speedblut = (player ? player->speed : 0) + 100;
     int s = zv::Prefs::GetInt(Key::game_sount);
-    zv::log(std::to_string(s));
+    // Every round of a volley logs this: formatted on the stack, so a steady fight allocates nothing.
+    char line[48];
+    std::snprintf(line, sizeof line, "bullet: sound switch \"%s\" is %d", Key::game_sount.name.c_str(), s);
+    zv::log(line);
     if (s == 0)
         if (zv::AudioSource* a = sound.get()) a->mute = true;
 }

@@ -5,27 +5,25 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
 
-namespace {
-void setKinematic(zv::Object& o, bool k) {
-    std::vector<zv::Rigidbody*> bodies;
-    o.getComponentsInChildren(bodies, true);
-    for (zv::Rigidbody* b : bodies)
+void ragdollscript::setKinematic(bool k) {
+    bodies_.clear();
+    object().getComponentsInChildren(bodies_, true);
+    for (zv::Rigidbody* b : bodies_)
         b->isKinematic = k;
 }
-}  // namespace
 
 void ragdollscript::awake() {
-    std::vector<zv::Rigidbody*> bodies;
-    object().getComponentsInChildren(bodies, true);
+    bodies_.clear();
+    object().getComponentsInChildren(bodies_, true);
     poses_.clear();
-    poses_.reserve(bodies.size());
-    for (zv::Rigidbody* b : bodies)
+    poses_.reserve(bodies_.size());
+    for (zv::Rigidbody* b : bodies_)
         poses_.push_back({b, b->transform().localPosition(), b->transform().localRotation()});
 }
 
 void ragdollscript::start() {
     anm = object().getComponentInChildren<zv::Animator>(true);
-    setKinematic(object(), true);
+    setKinematic(true);
 }
 
 void ragdollscript::onEnable() {
@@ -45,7 +43,7 @@ void ragdollscript::onEnable() {
 
 void ragdollscript::btnclick() {
     zv::setEnabled(anm, false);
-    setKinematic(object(), false);
+    setKinematic(false);
     thrown_ = true;
 }
 

@@ -21,11 +21,13 @@ class ragdollscript : public zv::Component {
     bool thrown() const { return thrown_; }
 
   private:
+    void setKinematic(bool k);
     struct Pose {
         zv::Ref<zv::Rigidbody> body;
         zv::Vec3 position;
         zv::Quat rotation;
     };
     std::vector<Pose> poses_;  // local, as the scene placed them
+    std::vector<zv::Rigidbody*> bodies_;  // scratch for each switch, sized at wake: a throw allocates nothing
     bool thrown_ = false;
 };

@@ -16,6 +16,7 @@
 #include "platform/services/log.h"
 #include "platform/store/prefs.h"
 #include "presentation/CarCamera.h"
+#include "traffic/TrafficCar.h"
 
 void PlayerChecks::start() {
     lastPosition = transform().position();
@@ -165,7 +166,10 @@ void PlayerChecks::crash(zv::Object& mine) {
         wreckEffects();
         startSequence(chimchim());
     }
-    zv::destroy(&mine);
+    // A pooled traffic car keeps its part and puts it back when placed again; any other is freed.
+    zv::Transform* parent = mine.transform().parent();
+    TrafficCar* owner = parent ? parent->object().getComponent<TrafficCar>() : nullptr;
+    if (!owner || !owner->takeBackHazard(mine)) zv::destroy(&mine);
 }
 
 void PlayerChecks::wreckEffects() {
@@ -270,7 +274,8 @@ zv::Seq PlayerChecks::Delayandcheck() {
     co_await zv::wait(1);
     // A video watched to its end has raised its reward; the ads manager hands it out on its next
     // once-a-second pass, which may come after this check: wait for it rather than lose the revive.
-    while (AdsManager::callbackCalled) co_await zv::wait(0);
+    while (AdsManager::callbackCalled)
+        co_await zv::wait(0);
     if (zv::Prefs::GetInt(Key::Player_health) != 1) co_return;  // the offer's timeout decides
     zv::Prefs::SetInt(Key::Player_health, 0);
     gameover = false;

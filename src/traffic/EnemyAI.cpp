@@ -9,6 +9,7 @@
 void EnemyAI::start() {
     if (anim_don) anim_don->setBool(AnimFlag::flip, false);
     health = 100;
+    rideHeight_ = transform().position().y;
 }
 
 // A destroyed enemy is revived by deactivating it, and comes back when the traffic pool places it again:

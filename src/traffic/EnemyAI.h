@@ -19,4 +19,10 @@ class EnemyAI : public zv::Component {
     void start() override;
     void onEnable() override;
     void onCollisionEnter(zv::Collision& c) override;
+    // World height it was spawned at, on its wheels: where a revival puts it back, since the traffic pool
+    // re-places a car at its own height and the car's height is frozen.
+    float rideHeight() const { return rideHeight_; }
+
+  private:
+    float rideHeight_ = 0.8f;  // metres, until it starts
 };

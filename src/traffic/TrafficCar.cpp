@@ -79,9 +79,8 @@ void TrafficCar::makeTriggerVolume() {
     vol.setActive(true);
 }
 
-// A wreck of the player destroys the hazard part it touched. A pooled car drives on for the whole run, so
-// it takes a new one from its spare when it is placed again, or the traffic would become harmless one car
-// at a time.
+// A wreck of the player uses up the hazard part it touched. A pooled car drives on for the whole run, so
+// it is armed again when it is placed again, or the traffic would become harmless one car at a time.
 void TrafficCar::keepSpareHazard() {
     zv::Transform& root = transform();
     for (size_t i = 0; i < root.childCount(); ++i) {
@@ -98,10 +97,21 @@ void TrafficCar::keepSpareHazard() {
     spare_ = spare;
 }
 
+bool TrafficCar::takeBackHazard(zv::Object& part) {
+    if (hazard_.get() != &part) return false;
+    part.setActive(false);
+    return true;
+}
+
 void TrafficCar::rearm() {
+    if (zv::Object* h = hazard_.get()) {
+        if (!h->activeSelf())
+            h->setActive(true);  // the part a wreck took out of play: steady frames make nothing
+        return;
+    }
     zv::Object* spare = spare_.get();
-    if (hazard_ || !spare) return;
-    zv::Object* h = zv::instantiate(*spare, &transform());  // after a wreck only: steady frames make nothing
+    if (!spare) return;
+    zv::Object* h = zv::instantiate(*spare, &transform());  // only after something destroyed the part
     h->setName(std::string(Name::Hazard));
     h->setActive(true);
     hazard_ = h;

@@ -55,6 +55,9 @@ class TrafficCar : public zv::Component {
     void onTriggerEnter(zv::Collider& other) override { measureAhead(other); }
     void onTriggerStay(zv::Collider& other) override { measureAhead(other); }
     void onCollisionEnter(zv::Collision& c) override;
+    // The player's wreck uses up `part`: when it is this car's hazard it is taken out of play (deactivated)
+    // until the pool places the car again, and true is returned; otherwise the caller destroys it.
+    bool takeBackHazard(zv::Object& part);
 
   private:
     TrafficPooling* pool();
@@ -67,7 +70,7 @@ class TrafficCar : public zv::Component {
     bool playerMayBeAhead();
     bool warned_ = false;
     zv::Ref<zv::Object> hazard_;  // the child tagged "mine" that a wreck of the player uses up
-    zv::Ref<zv::Object> spare_;  // an inactive copy of it, made with the car
+    zv::Ref<zv::Object> spare_;  // an inactive copy of it, made with the car, for a hazard that was destroyed
     zv::Ref<zv::Object> player_;  // the object tagged "Player", once found
     double nextPlayerLookup_ = 0;  // game time of the next search while there is none
     zv::Bounds volumeBox_;  // the look-ahead volume's box after this step, for the step's contacts

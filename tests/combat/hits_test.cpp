@@ -18,12 +18,12 @@ using namespace zv;
 
 class Hits : public test::EngineFixture {
   protected:
-    // An enemy at the origin (1.8 m wide), a fire checker and one projectile, with "DamageOf0" = damage
-    // (negative: absent).
+    // An enemy on its wheels at the origin (1.8 m wide), a fire checker and one projectile, with "DamageOf0"
+    // = damage (negative: absent).
     void arena(int damage) {
         if (damage >= 0) Prefs::SetInt(Key::DamageOf0, damage);
         build(R"({"objects": [
-            {"name": "Enemy", "tag": "enemy_hehe", "components": [
+            {"name": "Enemy", "tag": "enemy_hehe", "position": [0, 0.286, 0], "components": [
                 {"type": "Rigidbody", "isKinematic": false, "useGravity": false},
                 {"type": "BoxCollider", "size": [1.8, 1.3, 4.5]},
                 {"type": "Animator"},
@@ -114,7 +114,7 @@ TEST_F(Hits, TheRevivalRunsTwoSecondsLaterWhateverBecomesOfTheProjectile) {
         EXPECT_NEAR(n, 120, 2) << "2 s after the kill";
         EXPECT_FALSE(enemy->activeSelf());
         EXPECT_FLOAT_EQ(ai->health, 100);
-        EXPECT_FLOAT_EQ(enemy->transform().position().y, 0.8f);
+        EXPECT_FLOAT_EQ(enemy->transform().position().y, 0.286f) << "back on its wheels, not above the road";
         EXPECT_FALSE(enemy->getComponent<Rigidbody>()->isKinematic);
         EXPECT_FALSE(My_bullet_detection::Fire_destroyed);
         frames(1);
@@ -150,5 +150,28 @@ TEST_F(Hits, AProjectileCrossingACarInOneStepHitsIt) {
         frames(30);
         EXPECT_FLOAT_EQ(find("Enemy")->getComponent<EnemyAI>()->health, 60) << "one hit, counted once";
         EXPECT_EQ(My_Constants::enemiesKilled, 1);
+    }
+}
+
+// A round logs the sound switch it read, by name, and is silent when the switch is off.
+TEST_F(Hits, ARoundLogsTheSoundSwitchItReadAndIsSilentWhenItIsOff) {
+    struct Case {
+        int stored;
+        const char* line;
+        bool muted;
+    };
+    for (Case c : {Case{0, "bullet: sound switch \"game_sount\" is 0", true},
+                   Case{1, "bullet: sound switch \"game_sount\" is 1", false},
+                   Case{7, "bullet: sound switch \"game_sount\" is 7", false}}) {
+        SCOPED_TRACE(c.stored);
+        TearDown();
+        SetUp();
+        Prefs::SetInt(Key::game_sount, c.stored);
+        build(
+            R"({"objects": [{"name": "Round", "components": [{"type": "AudioSource"}, {"type": "bullet"}]}]})");
+        frames(1);
+        EXPECT_EQ(Log::count(c.line), 1u);
+        EXPECT_EQ(Log::count(std::to_string(c.stored)), 0u) << "no bare number in the log";
+        EXPECT_EQ(find("Round")->getComponent<AudioSource>()->mute, c.muted);
     }
 }

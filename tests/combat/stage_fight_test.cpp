@@ -57,6 +57,7 @@ TEST_F(StageFight, BothTriggersHeldDestroyTheEnemyWithFlashesExplosionsAndItsFir
     EXPECT_GT(explosions, 0) << "rockets explode";
     Object* enemy = findWithTag("enemy_hehe");
     ASSERT_NE(enemy, nullptr);
+    const float rideHeight = enemy->transform().position().y;
     Object* gunner = &enemy->transform().find("Gunner")->object();
     Object* torso = &gunner->transform().find("Torso")->object();
     const float torsoHigh = torso->transform().position().y;
@@ -78,6 +79,8 @@ TEST_F(StageFight, BothTriggersHeldDestroyTheEnemyWithFlashesExplosionsAndItsFir
         frames(1);
     ASSERT_TRUE(enemy->activeInHierarchy());
     frames(1);
+    EXPECT_NEAR(enemy->transform().position().y, rideHeight, 0.01f)
+        << "it drives on its wheels, not above the road";
     EXPECT_FALSE(gunner->getComponent<ragdollscript>()->thrown());
     EXPECT_TRUE(torso->getComponent<Rigidbody>()->isKinematic);
     EXPECT_NEAR(torso->transform().localPosition().y, 0.85f, 1e-4f);

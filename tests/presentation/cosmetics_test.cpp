@@ -70,7 +70,7 @@ TEST_F(Cosmetics, TheSkyChangesTwiceFromOneSequence) {
     EXPECT_FLOAT_EQ(skyNow().r, 0.2f);
     frames(300);
     EXPECT_FLOAT_EQ(skyNow().r, 0.2f) << "no later sequence sets the first sky again";
-    auto& lines = Log::lines();
+    const auto lines = Log::lines();
     auto count = [&](const char* prefix) {
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });

@@ -151,14 +151,23 @@ TEST_F(StageTraffic, DrivingIntoATrafficCarWrecksThePlayer) {
     float x = car->transform().position().x;
     TrafficCar* ahead = carAhead(x, 15);
     ASSERT_NE(ahead, nullptr);
+    Transform* part = ahead->object().transform().find("Hazard");
+    ASSERT_NE(part, nullptr);
+    Ref<Object> hazard = &part->object();
     int health = checks->health;
     for (int i = 0; i < 60 && checks->health == health; ++i)
         frames(1);
     EXPECT_EQ(checks->health, health - 1);
-    EXPECT_EQ(ahead->object().transform().find("Hazard"), nullptr) << "its hazard part is used up";
+    ASSERT_TRUE(hazard) << "the pooled car keeps its part";
+    EXPECT_FALSE(hazard->activeSelf()) << "its hazard part is used up";
+    const size_t objects = app->engine().objects().size();
     Camera::main()->transform().setPosition({0, 2, ahead->transform().position().z + 20});
     frames(1);
-    ASSERT_NE(ahead->object().transform().find("Hazard"), nullptr) << "placed again, it is a hazard again";
+    ASSERT_TRUE(hazard);
+    EXPECT_TRUE(hazard->activeSelf()) << "placed again, it is a hazard again";
+    EXPECT_EQ(ahead->object().transform().find("Hazard"), &hazard->transform())
+        << "the same part, not a copy";
+    EXPECT_EQ(app->engine().objects().size(), objects) << "re-arming makes no object";
 }
 
 // A long drive: the lanes kept, hugging a neighbouring lane as a player farming near misses does. Near

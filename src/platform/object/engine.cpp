@@ -223,6 +223,8 @@ void collectTree(Object* o, std::vector<Object*>& out) {
 void Engine::reallyDestroy(Object* o) {
     if (o->destroyed_) return;
     std::vector<Object*> tree;
+    tree.swap(destroyScratch_);  // a destroy from inside one of the callbacks below gets a fresh list
+    tree.clear();
     collectTree(o, tree);
     for (Object* x : tree)
         for (auto& c : x->components_)
@@ -243,16 +245,20 @@ void Engine::reallyDestroy(Object* o) {
     if (Object* p = o->transform_.parent_) std::erase(p->transform_.children_, o);
     o->transform_.parent_ = nullptr;
     listsDirty_ = true;
+    if (tree.capacity() > destroyScratch_.capacity()) destroyScratch_.swap(tree);
 }
 
 void Engine::flushDestroys() {
     if (pendingDestroy_.empty() && pendingDestroyComps_.empty() && !listsDirty_) return;
     // onDestroy may destroy more; loop until nothing is queued.
     while (!pendingDestroy_.empty() || !pendingDestroyComps_.empty()) {
-        auto objs = std::move(pendingDestroy_);
-        pendingDestroy_.clear();
-        auto comps = std::move(pendingDestroyComps_);
-        pendingDestroyComps_.clear();
+        // The queues and their spares trade places, so neither is ever grown again once it has been.
+        std::vector<Object*> objs;
+        objs.swap(spareDestroy_);
+        objs.swap(pendingDestroy_);
+        std::vector<Component*> comps;
+        comps.swap(spareDestroyComps_);
+        comps.swap(pendingDestroyComps_);
         for (Component* c : comps) {
             if (c->destroyed_) continue;
             if (c->isActiveAndEnabled()) c->onDisable();
@@ -265,6 +271,10 @@ void Engine::flushDestroys() {
         }
         for (Object* o : objs)
             reallyDestroy(o);
+        objs.clear();
+        spareDestroy_.swap(objs);
+        comps.clear();
+        spareDestroyComps_.swap(comps);
     }
     if (!listsDirty_) return;
     auto dead = [](Component* c) { return c->destroyed_; };

@@ -105,6 +105,9 @@ class Engine {
     std::vector<Component*> pendingStart_;
     std::vector<Object*> pendingDestroy_;
     std::vector<Component*> pendingDestroyComps_;
+    std::vector<Object*> spareDestroy_;  // the queues' spares, and the tree being destroyed: kept, so that
+    std::vector<Component*> spareDestroyComps_;  // a steady stream of destroys allocates nothing
+    std::vector<Object*> destroyScratch_;
     bool listsDirty_ = false;
     Scheduler scheduler_;
     TimeState time_;

@@ -72,6 +72,10 @@ BodyRec* World::newBodyRec(Rigidbody& b) {
     BodyRec* r = nullptr;
     if (spareBodies_.empty()) {
         r = new BodyRec();
+        // Room for a vehicle's parts up front: a recycled record keeps its lists, so a body that switches
+        // its colliders off and on (a wreck, a pool's re-placing) then never grows them in a steady frame.
+        r->parts.reserve(8);
+        r->riders.reserve(8);
     } else {
         r = spareBodies_.back();
         spareBodies_.pop_back();

@@ -73,10 +73,19 @@ class Autopilot : public InputSource {
                     bestRoom = r;
                 }
             }
-            if (best != lane_) ++laneChanges;
+            // Held up for a while with both neighbours no better (a car across two lanes, or one pushed
+            // ahead of the bumper): head for the freest lane further out, one lane at a time.
+            if (best == lane_ && blockedFor_ > 2) {
+                int freest = lane_;
+                for (int i = 0; i < n; ++i)
+                    if (room(i) > room(freest) + 5) freest = i;
+                if (freest != lane_) best = lane_ + (freest > lane_ ? 1 : -1);
+            }
+            if (best != lane_) ++laneChanges, blockedFor_ = 0;
             lane_ = best;
         }
         bool blocked = room(lane_) < 6 + speed * headway;
+        blockedFor_ = blocked ? blockedFor_ + 1.0f / 60 : 0;
         s.held[static_cast<int>(Control::Accelerate)] = !blocked && speed < cruise;
         s.held[static_cast<int>(Control::Brake)] = blocked;
         float side = lane_ == 0 ? 1.0f : lane_ == n - 1 ? -1.0f : (lane_ % 2 ? 1.0f : -1.0f);
@@ -91,6 +100,7 @@ class Autopilot : public InputSource {
     Ref<playerControler> pc_;
     Vec3 cars_[kMaxCars];
     int lane_ = -1;
+    float blockedFor_ = 0;  // seconds the lane ahead has been blocked
 };
 
 }  // namespace zv::test

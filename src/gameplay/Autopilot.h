@@ -143,6 +143,7 @@ class Autopilot : public zv::Component, public zv::InputSource {
 
     const autopilot::Brain& brain() const { return brain_; }
     const autopilot::Decision& last() const { return last_; }
+    const autopilot::View& view() const { return view_; }
 
   private:
     bool see(autopilot::View& v);

@@ -15,6 +15,7 @@
 
 #include "app/game_app.h"
 #include "core/SaveKeys.h"
+#include "core/Tags.h"
 #include "gameplay/playerControler.h"
 #include "platform/input/input.h"
 #include "platform/object/object.h"
@@ -345,15 +346,15 @@ class AutopilotRun : public ::testing::Test {
         Input::requestDriver({});
         std::filesystem::remove_all(dir);
     }
-    void start(const std::string& style) {
+    void start(const std::string& style, int level = 1) {
         AppOptions o;
         o.headless = true;
         o.scene = "Stage_1";
         o.dataDir = dir.string();
         o.autopilot = style;
         std::string err;
-        for (const char* p : {"selectedMode=0", "selectedLevel=1"}) {
-            std::string s = p;
+        for (const std::string& s :
+             {std::string("selectedMode=0"), "selectedLevel=" + std::to_string(level)}) {
             PrefValue v;
             ASSERT_TRUE(parsePref(s.substr(0, s.find('=')), s.substr(s.find('=') + 1), v, err)) << err;
             o.prefs.push_back(v);
@@ -432,6 +433,53 @@ TEST_F(AutopilotRun, TakesTheReviveOfferByItsButton) {
     EXPECT_TRUE(Log::contains("autopilot: takes the revive offer"));
     frames(120);
     EXPECT_EQ(Autopilot::revives, 1) << "one press per offer";
+}
+
+// The enemy's bomb, once dropped, lies loose on the road and is in what the autopilot sees, where it lies;
+// the hazard parts of the traffic cars are not seen twice.
+TEST_F(AutopilotRun, SeesTheBombTheEnemyDrops) {
+    start("careful");
+    std::vector<Object*> mines;
+    Object* bomb = nullptr;
+    for (int i = 0; i < 60 * 12 && !bomb; ++i) {
+        frames(1);
+        findAllWithTag(Tag::mine, mines);
+        for (Object* o : mines)
+            if (!o->transform().parent()) bomb = o;
+    }
+    ASSERT_NE(bomb, nullptr) << "no bomb was dropped";
+    frames(1);
+    const View& v = pilot()->view();
+    int seen = 0;
+    for (int i = 0; i < v.carCount; ++i) {
+        const SeenCar& c = v.cars[i];
+        if (!c.mine) continue;
+        ++seen;
+        EXPECT_NEAR(c.x, bomb->transform().position().x, 0.01f);
+        EXPECT_NEAR(c.z, bomb->transform().position().z, 0.01f);
+        EXPECT_EQ(c.vz, 0.0f);
+    }
+    EXPECT_EQ(seen, 1) << "the bomb, and nothing else, is seen as one";
+}
+
+// On a timed mission it reads the time left off the countdown that shows; on a level without one it has all
+// the time there is.
+TEST_F(AutopilotRun, ReadsTheCountdownOfATimedMission) {
+    struct Row {
+        int level;
+        float limit;  // seconds; 0: no countdown
+    };
+    for (Row r : {Row{2, 120}, Row{6, 60}, Row{1, 0}, Row{3, 0}}) {
+        start("careful", r.level);
+        frames(60 * 5);
+        const float left = pilot()->view().timeLeft;
+        if (r.limit > 0)
+            EXPECT_NEAR(left, r.limit - 5, 0.1f) << "level " << r.level;
+        else
+            EXPECT_GE(left, 1e8f) << "level " << r.level;
+        app.reset();
+        Statics::resetAll();
+    }
 }
 
 // Switched off (as a scene change does to it), it lets go of every control it held.

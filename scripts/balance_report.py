@@ -13,7 +13,7 @@ from collections import defaultdict
 
 COLOURS = ["#3b6fb6", "#e0862b", "#3f9b4a", "#b63b5a", "#7a56b0", "#6f6f6f"]
 FIELDS = ["level", "vehicle", "seed", "result", "time_s", "distance_m", "near_misses", "over_speeding_s",
-          "kills", "wrecks", "cash_earned", "cash_per_min"]
+          "kills", "wrecks", "revives", "cash_earned", "cash_per_min"]
 
 
 def parse_summary(line):
@@ -51,6 +51,7 @@ def read_runs(out_dir):
             "over_speeding_s": int(summary.get("over-speeding", 0) or 0),
             "kills": int(summary.get("kills", 0) or 0),
             "wrecks": int(summary.get("wrecks", 0) or 0),
+            "revives": int(summary.get("revives", 0) or 0),  # revive offers the autopilot took
             "cash_earned": cash,
             "cash_per_min": round(cash / (t / 60), 1) if t > 0 else 0.0,
         })

@@ -8,6 +8,7 @@
 #include "combat/My_Shooting.h"
 #include "core/SaveKeys.h"
 #include "core/Tags.h"
+#include "gameplay/CountdownGauge.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/PlayerChecks.h"
 #include "gameplay/playerControler.h"
@@ -18,6 +19,7 @@
 #include "platform/services/log.h"
 #include "platform/services/system.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/widgets.h"
 #include "traffic/TrafficCar.h"
 #include "traffic/TrafficPooling.h"
 
@@ -53,6 +55,11 @@ Style reckless() {
     s.brakeTime = 2.5f;
     s.horn = true;
     return s;
+}
+
+float paceFor(const View& v) {
+    if (v.timeLeft >= 1e8f || v.distanceLeft >= 1e8f) return 0;
+    return std::max(v.distanceLeft, 0.0f) / std::max(v.timeLeft - kTimeReserve, 1.0f);
 }
 
 float timeToMeet(const View& v, const SeenCar& c) {
@@ -108,15 +115,17 @@ float Brain::freeTime(const View& v, float x, const SeenCar** blocker) const {
 float Brain::speedFor(const View& v, float free, const SeenCar* blocker) const {
     // Hysteresis: once slowed for a car it waits for a clear margin before speeding up again.
     const float limit = blocked_ ? style_.brakeTime + 1.5f : style_.brakeTime;
-    if (free >= limit || !blocker) return style_.cruise;
+    if (free >= limit || !blocker) return cruise_;
     // Traffic on the move is left to draw away (from low speeds it is dropped back to a harmless pace,
     // as the traffic closes fastest between 25 and 50); a car that has stopped or is tumbling is met
     // at a harmless speed.
     const bool stalled = blocker->tumbling || v.speed - blocker->vz > kStalled;
     if (stalled) return kHarmless;
-    // Only a style that cruises above that band can use it; the others drop back.
+    // Only a style that cruises above that band, or a run against the clock, can use it; the others drop
+    // back.
     const float room = (blocker->z - blocker->halfLength) - (v.z + v.halfLength);
-    if (style_.cruise >= kDrawAway && (v.speed > 40 || room > kRoomToDrawAway)) return kDrawAway;
+    const bool fast = style_.cruise >= kDrawAway || paceFor(v) > 0;
+    if (fast && (v.speed > 40 || room > kRoomToDrawAway)) return kDrawAway;
     return kHarmless;
 }
 
@@ -136,7 +145,7 @@ bool Brain::clearShot(const View& v) const {
     for (int i = 0; i < v.carCount; ++i) {
         const SeenCar& c = v.cars[i];
         // A rocket that misses flies on: nothing in line ahead, before the target or past it.
-        if (c.enemy || c.z < v.z) continue;
+        if (c.enemy || c.mine || c.z < v.z) continue;
         if (sideGap(v, c, v.x) < 0.5f) return false;  // it would knock this one over instead
     }
     return true;
@@ -146,7 +155,7 @@ int Brain::nearMisses(const View& v, float x) const {
     int n = 0;
     for (int i = 0; i < v.carCount; ++i) {
         const SeenCar& c = v.cars[i];
-        if (c.enemy || c.tumbling || std::fabs(c.vx) > 0.5f) continue;  // no one to brush past
+        if (c.enemy || c.mine || c.tumbling || std::fabs(c.vx) > 0.5f) continue;  // no one to brush past
         const float gap = sideGap(v, c, x);
         if (gap < kClearGap || gap > 0.22f) continue;
         const float t = timeToMeet(v, c);
@@ -166,6 +175,8 @@ float Brain::tiltFor(const View& v, float line) const {
 
 Decision Brain::decide(const View& v) {
     Decision d;
+    // A countdown sets the pace when the style's own is too slow for it; the vehicle tops out at 200.
+    cruise_ = std::min(std::max(style_.cruise, paceFor(v)), 200.0f);
     const SeenCar* enemy = nullptr;
     for (int i = 0; i < v.carCount; ++i) {
         const SeenCar& c = v.cars[i];
@@ -198,7 +209,7 @@ Decision Brain::decide(const View& v) {
             consider(c.x);
             continue;
         }
-        if (c.tumbling || std::fabs(c.vx) > 0.5f) continue;
+        if (c.mine || c.tumbling || std::fabs(c.vx) > 0.5f) continue;
         if (c.z + c.halfLength < v.z - v.halfLength) continue;  // passed already
         const float off = c.halfWidth + v.halfWidth + kHugGap;
         consider(c.x - off);
@@ -227,11 +238,12 @@ Decision Brain::decide(const View& v) {
     for (int i = 0; i < v.carCount; ++i) {
         const SeenCar& c = v.cars[i];
         const float dz = c.z - v.z;
-        if (c.enemy || dz < -c.halfLength - v.halfLength || dz > stopping) continue;
+        // A bomb lies where it was dropped: keeping out of its lane is enough.
+        if (c.enemy || c.mine || dz < -c.halfLength - v.halfLength || dz > stopping) continue;
         const bool stopped = v.speed - c.vz > kStalled;
         if (c.tumbling || (stopped && style_.slowForStopped)) d.speed = std::min(d.speed, kHarmless);
     }
-    blocked_ = d.speed < style_.cruise;
+    blocked_ = d.speed < cruise_;
     if (v.speed < d.speed - 0.5f)
         d.accelerate = true;
     else if (v.speed > d.speed + 0.5f && blocked_)
@@ -240,7 +252,8 @@ Decision Brain::decide(const View& v) {
         for (int i = 0; i < v.carCount; ++i) {
             const SeenCar& c = v.cars[i];
             const float dz = c.z - v.z;
-            if (!c.enemy && dz > 0 && dz < kHornRange && sideGap(v, c, v.x) < kClearGap) d.horn = true;
+            if (!c.enemy && !c.mine && dz > 0 && dz < kHornRange && sideGap(v, c, v.x) < kClearGap)
+                d.horn = true;
         }
     }
     if (enemy && std::fabs(enemy->x - v.x) < enemy->halfWidth + 0.2f) {
@@ -256,6 +269,9 @@ namespace {
 using zv::Control;
 
 constexpr float kGhostReach = 30;  // metres
+// A bomb's trigger is a 0.8 m box; it is given this much more on each side, as its beacon swings round it.
+constexpr float kBombMargin = 0.25f;
+constexpr double kOfferThought = 1.0;  // seconds it looks at the revive offer before taking it
 constexpr Control kDriven[] = {Control::Accelerate, Control::Brake, Control::Horn, Control::Fire,
                                Control::Rocket};
 
@@ -386,11 +402,34 @@ bool Autopilot::see(autopilot::View& v) {
                 add(*o, enemy);
         }
     }
+    // The enemy's bombs lie loose on the road; a car's own hazard part is a child of the car, seen above.
+    zv::findAllWithTag(Tag::mine, scratch());
+    for (zv::Object* o : scratch()) {
+        if (o->transform().parent() || v.carCount == autopilot::kMaxCars) continue;
+        const zv::Vec3 b = o->transform().position();
+        if (b.z - p.z < -viewBehind || b.z - p.z > viewAhead) continue;
+        autopilot::SeenCar c;
+        c.x = b.x;
+        c.z = b.z;
+        c.mine = true;
+        c.halfWidth = c.halfLength = 0.4f + kBombMargin;
+        if (auto* box = o->getComponent<zv::BoxCollider>())
+            c.halfWidth = c.halfLength = 0.5f * std::max(box->size.x, box->size.z) + kBombMargin;
+        v.cars[v.carCount++] = c;
+    }
     My_Shooting* rocket = rocket_.get();
     v.rocketReady = rocket && rocket->b && rocket->b->clickable();
     v.distanceLeft = 1e9f;
     if (LevelManager* lm = level_.get(); lm && lm->hogya && zv::Prefs::GetInt(Key::selectedMode) == 0)
         v.distanceLeft = static_cast<float>(lm->distanceToTravel - lm->distanceTraveld);
+    // The countdown of a timed mission, read off the HUD once it shows (its mission switches it on).
+    if (!countdown_ && zv::Time::time() >= nextCountdownLook_) {
+        nextCountdownLook_ = zv::Time::time() + 1;
+        countdown_ = zv::findObjectOfType<CountdownGauge>();
+    }
+    v.timeLeft = 1e9f;
+    if (CountdownGauge* g = countdown_.get(); g && g->isActiveAndEnabled() && !g->stopped())
+        v.timeLeft = (static_cast<float>(g->TotalTime) - g->time) * 60;
     return true;
 }
 
@@ -404,7 +443,9 @@ void Autopilot::watchRun() {
     if (outcome == Driving) {
         runTime = static_cast<float>(zv::Time::timeSinceLevelLoad());
         const bool wrecked = checks_ && checks_->jaja;
-        if (wrecked && !wasWrecked_) ++wrecks;
+        if (wrecked && !wasWrecked_) {
+            ++wrecks;
+        }
         wasWrecked_ = wrecked;
         LevelManager* lm = level_.get();
         PlayerChecks* pcs = checks_.get();
@@ -423,12 +464,34 @@ void Autopilot::watchRun() {
     if (++shownFrames_ == 3 && quitAtResult_) zv::quitApplication();
 }
 
+// The offer is a panel with two buttons; it takes Watch as a player would, by pressing it, once it has
+// had a moment to read it. With no video to show the game itself answers with its notice.
+void Autopilot::answerReviveOffer() {
+    PlayerChecks* pcs = checks_.get();
+    zv::Object* panel = pcs ? pcs->WatchVideoToRevive.get() : nullptr;
+    if (!panel || !panel->activeInHierarchy()) {
+        offerSeen_ = -1;
+        return;
+    }
+    const double now = zv::Time::time();
+    if (offerSeen_ < 0) offerSeen_ = now;
+    if (now - offerSeen_ < kOfferThought) return;
+    zv::Transform* watch = panel->transform().find("Watch");
+    zv::Button* b = watch ? watch->object().getComponent<zv::Button>() : nullptr;
+    if (!b || !b->clickable()) return;
+    b->press();
+    ++revives;
+    offerSeen_ = now + 1e9;  // one press per offer
+    zv::log("autopilot: takes the revive offer");
+}
+
 void Autopilot::sample(zv::InputState& s, double) {
     if (!see(view_)) {
         release(s);
         return;
     }
     watchRun();
+    if (outcome == Driving) answerReviveOffer();
     if (outcome != Driving) {
         release(s);
         return;
@@ -449,7 +512,7 @@ void Autopilot::sample(zv::InputState& s, double) {
 ZV_COMPONENT(Autopilot) {
     ZV_FIELDS(viewAhead, viewBehind);
 }
-ZV_STATICS(Autopilot, outcome, runTime, wrecks, cashAtStart)
+ZV_STATICS(Autopilot, outcome, runTime, wrecks, cashAtStart, revives)
 [[maybe_unused]] static const bool zvAutopilotRequestReset =
     zv::Statics::addReset("Input.driverRequest", [] { zv::Input::requestDriver({}); });
 
@@ -458,5 +521,6 @@ ZV_REPORT(81, "run time", "%.2f", Autopilot::runTime);
 ZV_REPORT(82, "over-speeding", "%d", PlayerChecks::OverSpeedingTimeStatic);
 ZV_REPORT(83, "kills", "%d", FireChecker::enemies_killed);
 ZV_REPORT(84, "wrecks", "%d", Autopilot::wrecks);
+ZV_REPORT(86, "revives", "%d", Autopilot::revives);
 ZV_REPORT(85, "cash earned", "%d",
           Autopilot::outcome == Autopilot::None ? 0 : zv::Prefs::GetInt(Key::Cash) - Autopilot::cashAtStart);

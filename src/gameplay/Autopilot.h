@@ -1,9 +1,11 @@
 #pragma once
 // The autopilot: a driver in the player's place. It holds the player's own controls (tilt, pedals,
 // horn, fire, rocket) and reads only what a player sees: the lanes, the cars around and how they move,
-// the enemy, the rocket button's state and the distance left. It keeps to free lanes, runs alongside
-// cars it passes for near misses, shoots at the enemy in line and brakes when boxed in. It is asked
-// for at launch (--autopilot careful|reckless) and is switched off otherwise.
+// the enemy and the bombs it drops, the rocket button's state, the distance left and, on a timed
+// mission, the countdown. It keeps to free lanes, runs alongside cars it passes for near misses, shoots
+// at the enemy in line, brakes when boxed in and paces itself to beat the clock. After a wreck on the
+// last life it takes the revive offer's Watch button, as a player may. It is asked for at launch
+// (--autopilot careful|reckless) and is switched off otherwise.
 #include <array>
 
 #include "platform/input/input.h"
@@ -13,6 +15,7 @@ class playerControler;
 class PlayerChecks;
 class LevelManager;
 class My_Shooting;
+class CountdownGauge;
 
 namespace autopilot {
 
@@ -26,6 +29,7 @@ struct SeenCar {
     float vx = 0, vz = 0;
     bool enemy = false;  // an enemy vehicle: a target; touching it wrecks nothing
     bool tumbling = false;  // knocked out of the traffic: no telling where it ends up
+    bool mine = false;  // a bomb lying on the road: it never moves, and touching it above 25 is a wreck
 };
 
 // What the driver sees this frame.
@@ -43,6 +47,7 @@ struct View {
     int carCount = 0;
     bool rocketReady = false;
     float distanceLeft = 1e9f;  // metres to the career goal (the HUD's bar); no goal: a long way
+    float timeLeft = 1e9f;  // seconds on a timed mission's countdown; none shown: all the time there is
 };
 
 // A driving style.
@@ -78,6 +83,12 @@ constexpr float kHorizon = 10;  // seconds of road it plans over
 constexpr float kSideSpeed = 16;  // metres per second it moves sideways at most
 // Metres before the goal from which it takes no chances for extras: a wreck there costs the level's pay.
 constexpr float kHomeStraight = 300;
+// Seconds of the countdown it keeps in hand for the slow-downs still to come.
+constexpr float kTimeReserve = 10;
+
+// The speed a countdown asks for: the distance left over the time left less the reserve; 0 when no
+// countdown shows.
+float paceFor(const View& v);
 
 // Seconds until a car in the way of a line at x meets the vehicle: 0 when alongside now, a large
 // number when it never does.
@@ -102,6 +113,7 @@ class Brain {
     float tiltFor(const View& v, float line) const;
 
     Style style_;
+    float cruise_ = 0;  // this frame's speed on a free road: the style's, or the clock's when that is more
     float line_ = 0;
     bool haveLine_ = false;
     bool blocked_ = false;
@@ -121,6 +133,7 @@ class Autopilot : public zv::Component, public zv::InputSource {
     static inline float runTime = 0;  // seconds of game time from the start to the result
     static inline int wrecks = 0;
     static inline int cashAtStart = 0;
+    static inline int revives = 0;  // revive offers it took
 
     void awake() override;
     void onEnable() override;
@@ -130,11 +143,13 @@ class Autopilot : public zv::Component, public zv::InputSource {
 
     const autopilot::Brain& brain() const { return brain_; }
     const autopilot::Decision& last() const { return last_; }
+    const autopilot::View& view() const { return view_; }
 
   private:
     bool see(autopilot::View& v);
     void release(zv::InputState& s);
     void watchRun();
+    void answerReviveOffer();
 
     autopilot::Brain brain_;
     autopilot::View view_;
@@ -143,6 +158,9 @@ class Autopilot : public zv::Component, public zv::InputSource {
     zv::Ref<PlayerChecks> checks_;
     zv::Ref<LevelManager> level_;
     zv::Ref<My_Shooting> rocket_;
+    zv::Ref<CountdownGauge> countdown_;
+    double nextCountdownLook_ = 0;
+    double offerSeen_ = -1;  // game time the revive offer showed; -1: not up
     bool wasWrecked_ = false;
     int shownFrames_ = 0;  // frames the result panel has been up
     bool quitAtResult_ = false;

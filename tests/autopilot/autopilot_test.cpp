@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "core/SaveKeys.h"
+#include "core/Tags.h"
 #include "gameplay/playerControler.h"
 #include "platform/input/input.h"
 #include "platform/object/object.h"
 #include "platform/object/statics.h"
 #include "platform/services/log.h"
+#include "platform/store/prefs.h"
 
 namespace zv::test {
 namespace {
@@ -36,6 +39,13 @@ SeenCar car(float x, float dz, float vz, float halfLength = 2.2f) {
     c.z = dz;
     c.vz = vz;
     c.halfLength = halfLength;
+    return c;
+}
+// One of the enemy's bombs lying on the road, with its 0.8 m trigger and the margin the autopilot adds.
+SeenCar bombAt(float x, float dz) {
+    SeenCar c = car(x, dz, 0, 0.65f);
+    c.halfWidth = 0.65f;
+    c.mine = true;
     return c;
 }
 SeenCar enemyAt(float x, float dz, float vz) {
@@ -237,6 +247,87 @@ TEST(AutopilotWeapons, FiresAtTheEnemyInLine) {
     }
 }
 
+// A bomb in its lane is left like a stopped car: it takes a free lane and keeps its pace, as the bomb lies
+// where it fell and cannot tumble into the new lane. It is nothing to brush past for a near miss.
+TEST(AutopilotBombs, SteersRoundABombWithoutSlowing) {
+    struct Row {
+        const char* what;
+        View v;
+        float lo, hi;  // where the line must end up
+    };
+    const Row rows[] = {
+        {"a bomb in its lane", road(kMiddle, 45, {bombAt(kMiddle, 90)}), -3.2f, 3.2f},
+        {"bombs in its lane and the left one", road(kMiddle, 45, {bombAt(kMiddle, 90), bombAt(kLeft, 70)}),
+         1.0f, 3.2f},
+        {"a bomb ahead in the left lane", road(kLeft, 45, {bombAt(kLeft, 60)}), -1.2f, 3.2f},
+    };
+    for (const Row& r : rows) {
+        Brain b;
+        View v = r.v;
+        float worst = 10;
+        drive(b, v, 90, &worst);
+        Decision d = b.decide(v);
+        EXPECT_GE(d.line, r.lo) << r.what;
+        EXPECT_LE(d.line, r.hi) << r.what;
+        EXPECT_TRUE(lineIsClear(v, d.line)) << r.what << ": line " << d.line;
+        EXPECT_FALSE(d.brake) << r.what << ": a free lane needs no braking";
+        EXPECT_GE(d.speed, b.style().cruise) << r.what;
+        EXPECT_GT(worst, 0.0f) << r.what << ": it drove over the bomb";
+    }
+    // Nothing else on the road: the bomb's flanks are no line to run along.
+    Brain b;
+    View v = road(kMiddle, 45, {bombAt(kRight, 100)});
+    drive(b, v, 120);
+    EXPECT_LT(b.decide(v).line, 1.0f) << "it ran up beside the bomb";
+}
+
+// With a countdown showing, the pace is the distance left over the time left less a reserve; the style's
+// own cruise holds while that is enough, the clock's pace when it is not, up to the vehicle's top speed.
+TEST(AutopilotPace, PacesItselfByTheCountdown) {
+    struct Row {
+        const char* what;
+        float distanceLeft, timeLeft;
+        float pace;  // paceFor
+        float speed;  // the speed it makes for on a free road
+    };
+    const float cruise = autopilot::careful().cruise;
+    const Row rows[] = {
+        {"no countdown", 3000, 1e9f, 0, cruise},   {"no goal", 1e9f, 60, 0, cruise},
+        {"plenty of time", 1000, 110, 10, cruise}, {"behind the clock", 4000, 50, 100, 100},
+        {"far behind it", 20000, 60, 400, 200},    {"time almost up", 500, 5, 500, 200},
+        {"past the goal", 0, 30, 0, cruise},
+    };
+    for (const Row& r : rows) {
+        View v = road(kMiddle, 40, {});
+        v.distanceLeft = r.distanceLeft;
+        v.timeLeft = r.timeLeft;
+        EXPECT_NEAR(autopilot::paceFor(v), r.pace, 0.01f) << r.what;
+        Brain b;
+        Decision d = b.decide(v);
+        EXPECT_NEAR(d.speed, r.speed, 0.01f) << r.what;
+        EXPECT_EQ(d.accelerate, r.speed > 40.5f) << r.what;
+    }
+}
+
+// Against the clock, traffic across the road that keeps pace is left to draw away rather than followed at
+// a crawl; without a countdown the careful style drops back behind it.
+TEST(AutopilotPace, DrawsAwayFromTrafficWhenTheClockRuns) {
+    struct Row {
+        float timeLeft;
+        float lo, hi;
+    };
+    const Row rows[] = {{1e9f, 0, 25}, {100, 50, 70}};
+    for (const Row& r : rows) {
+        View v = road(kMiddle, 45, {car(kLeft, 20, 41), car(kMiddle, 20, 41), car(kRight, 20, 41)});
+        v.distanceLeft = 3000;
+        v.timeLeft = r.timeLeft;
+        Brain b;
+        Decision d = b.decide(v);
+        EXPECT_GE(d.speed, r.lo) << r.timeLeft << " s left";
+        EXPECT_LE(d.speed, r.hi) << r.timeLeft << " s left";
+    }
+}
+
 // ---- The component in the game ----
 
 class AutopilotRun : public ::testing::Test {
@@ -255,15 +346,15 @@ class AutopilotRun : public ::testing::Test {
         Input::requestDriver({});
         std::filesystem::remove_all(dir);
     }
-    void start(const std::string& style) {
+    void start(const std::string& style, int level = 1) {
         AppOptions o;
         o.headless = true;
         o.scene = "Stage_1";
         o.dataDir = dir.string();
         o.autopilot = style;
         std::string err;
-        for (const char* p : {"selectedMode=0", "selectedLevel=1"}) {
-            std::string s = p;
+        for (const std::string& s :
+             {std::string("selectedMode=0"), "selectedLevel=" + std::to_string(level)}) {
             PrefValue v;
             ASSERT_TRUE(parsePref(s.substr(0, s.find('=')), s.substr(s.find('=') + 1), v, err)) << err;
             o.prefs.push_back(v);
@@ -323,6 +414,72 @@ TEST_F(AutopilotRun, DrivesThroughThePlayersPedals) {
     frames(30);
     EXPECT_TRUE(controller()->accaratorDn);
     EXPECT_GT(controller()->speed, before + 1);
+}
+
+// The revive offer after a last-life wreck is two buttons on screen: it presses Watch, as a player may, after
+// a moment to read the offer, once per offer; the video it starts is the revive's.
+TEST_F(AutopilotRun, TakesTheReviveOfferByItsButton) {
+    start("careful");
+    frames(30);
+    Object* panel = findByPath("Canvas/WatchVideoToRevive");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Autopilot::revives, 0);
+    panel->setActive(true);
+    frames(30);
+    EXPECT_EQ(Autopilot::revives, 0) << "it pressed before the offer had shown a second";
+    frames(60);
+    EXPECT_EQ(Autopilot::revives, 1);
+    EXPECT_EQ(Prefs::GetInt(Key::rewardType), 3) << "the video shown is not the revive's";
+    EXPECT_TRUE(Log::contains("autopilot: takes the revive offer"));
+    frames(120);
+    EXPECT_EQ(Autopilot::revives, 1) << "one press per offer";
+}
+
+// The enemy's bomb, once dropped, lies loose on the road and is in what the autopilot sees, where it lies;
+// the hazard parts of the traffic cars are not seen twice.
+TEST_F(AutopilotRun, SeesTheBombTheEnemyDrops) {
+    start("careful");
+    std::vector<Object*> mines;
+    Object* bomb = nullptr;
+    for (int i = 0; i < 60 * 12 && !bomb; ++i) {
+        frames(1);
+        findAllWithTag(Tag::mine, mines);
+        for (Object* o : mines)
+            if (!o->transform().parent()) bomb = o;
+    }
+    ASSERT_NE(bomb, nullptr) << "no bomb was dropped";
+    frames(1);
+    const View& v = pilot()->view();
+    int seen = 0;
+    for (int i = 0; i < v.carCount; ++i) {
+        const SeenCar& c = v.cars[i];
+        if (!c.mine) continue;
+        ++seen;
+        EXPECT_NEAR(c.x, bomb->transform().position().x, 0.01f);
+        EXPECT_NEAR(c.z, bomb->transform().position().z, 0.01f);
+        EXPECT_EQ(c.vz, 0.0f);
+    }
+    EXPECT_EQ(seen, 1) << "the bomb, and nothing else, is seen as one";
+}
+
+// On a timed mission it reads the time left off the countdown that shows; on a level without one it has all
+// the time there is.
+TEST_F(AutopilotRun, ReadsTheCountdownOfATimedMission) {
+    struct Row {
+        int level;
+        float limit;  // seconds; 0: no countdown
+    };
+    for (Row r : {Row{2, 120}, Row{6, 60}, Row{1, 0}, Row{3, 0}}) {
+        start("careful", r.level);
+        frames(60 * 5);
+        const float left = pilot()->view().timeLeft;
+        if (r.limit > 0)
+            EXPECT_NEAR(left, r.limit - 5, 0.1f) << "level " << r.level;
+        else
+            EXPECT_GE(left, 1e8f) << "level " << r.level;
+        app.reset();
+        Statics::resetAll();
+    }
 }
 
 // Switched off (as a scene change does to it), it lets go of every control it held.

@@ -469,7 +469,7 @@ TEST_F(AutopilotRun, ReadsTheCountdownOfATimedMission) {
         int level;
         float limit;  // seconds; 0: no countdown
     };
-    for (Row r : {Row{2, 120}, Row{6, 60}, Row{1, 0}, Row{3, 0}}) {
+    for (Row r : {Row{2, 240}, Row{6, 600}, Row{1, 0}, Row{3, 0}}) {
         start("careful", r.level);
         frames(60 * 5);
         const float left = pilot()->view().timeLeft;

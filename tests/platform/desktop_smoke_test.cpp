@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <set>
 
-#include "common/fixture.h"
+#include "common/window_fixture.h"
 #include "core/SaveKeys.h"
 #include "gameplay/Speedo.h"
 #include "gameplay/UI_Controller.h"
@@ -23,29 +23,13 @@
 using namespace zv;
 
 // A hidden 640x360 window: half the reference size, so the layout has to scale.
-class WindowFixture : public test::EngineFixture {
+class PixelWindow : public test::WindowFixture {
   protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        EngineFixture::SetUp();
-        WindowOptions o;
-        o.width = 640;
-        o.height = 360;
-        o.hidden = true;
-        o.vsync = false;
-        std::string err;
-        if (!desktop.open(o, err)) GTEST_SKIP() << "no GL context: " << err;
-    }
-    void TearDown() override {
-        desktop.close();
-        EngineFixture::TearDown();
-    }
     void grab() {
         desktop.render();
         desktop.readPixels(px, w, h);
     }
     const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-    Desktop desktop;
     std::vector<uint8_t> px;
     int w = 0, h = 0;
 };
@@ -56,7 +40,7 @@ struct Blob {
     float x = 0, y = 0;
 };
 
-class RendererSmoke : public WindowFixture {
+class RendererSmoke : public PixelWindow {
   protected:
     Blob find(uint8_t r, uint8_t g, uint8_t b) const {
         Blob out;
@@ -99,10 +83,10 @@ TEST_F(RendererSmoke, RightIsRightUpIsUpAndTheFieldOfViewZooms) {
     EXPECT_GT(find(255, 0, 0).count, red.count * 2) << "a narrower field of view read each frame";
 }
 
-class DesktopSmoke : public WindowFixture {
+class DesktopSmoke : public PixelWindow {
   protected:
     void SetUp() override {
-        WindowFixture::SetUp();
+        PixelWindow::SetUp();
         if (IsSkipped()) return;
         store->setInt(Key::selectedMode.name, 0);
         store->setInt(Key::selectedLevel.name, 1);
@@ -198,7 +182,7 @@ std::pair<uint32_t, uint32_t> pngSize(const std::string& path) {
 }  // namespace
 
 // The window needs a GL context: skipped with the others when this machine has none.
-class DesktopProcess : public WindowFixture {};
+class DesktopProcess : public PixelWindow {};
 
 TEST_F(DesktopProcess, ScreenshotsAreWrittenAndFailuresSayWhatFailed) {
     auto dir = std::filesystem::temp_directory_path() / ("zv-shot-" + std::to_string(getpid()));

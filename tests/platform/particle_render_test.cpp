@@ -6,31 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/fixture.h"
-#include "platform/desktop/desktop.h"
+#include "common/window_fixture.h"
 #include "platform/render/renderer.h"
 
 using namespace zv;
 
 namespace {
 
-class ParticleWindow : public test::EngineFixture {
+class ParticleWindow : public test::WindowFixture {
   protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        EngineFixture::SetUp();
-        WindowOptions o;
-        o.width = 640;
-        o.height = 360;
-        o.hidden = true;
-        o.vsync = false;
-        std::string err;
-        if (!desktop.open(o, err)) GTEST_SKIP() << "no GL context: " << err;
-    }
-    void TearDown() override {
-        desktop.close();
-        EngineFixture::TearDown();
-    }
     // Pixels in the left, middle and right thirds that are clearly redder than they are green and blue.
     void redByThird(int out[3]) {
         desktop.renderScene();
@@ -44,7 +28,6 @@ class ParticleWindow : public test::EngineFixture {
                 if (p[0] > 150 && p[1] < 90 && p[2] < 90) ++out[x * 3 / w];
             }
     }
-    Desktop desktop;
 };
 
 TEST_F(ParticleWindow, GlowAndSmokeDrawWhereTheyAreInOneDrawPerMaterial) {

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/fixture.h"
-#include "platform/desktop/desktop.h"
+#include "common/window_fixture.h"
 #include "platform/render/renderer.h"
 #include "platform/render/visuals.h"
 
@@ -14,29 +13,14 @@ using namespace zv;
 
 namespace {
 
-class RendererFrames : public test::EngineFixture {
+class RendererFrames : public test::WindowFixture {
   protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        EngineFixture::SetUp();
-        WindowOptions o;
-        o.width = 320;
-        o.height = 180;
-        o.hidden = true;
-        o.vsync = false;
-        std::string err;
-        if (!desktop.open(o, err)) GTEST_SKIP() << "no GL context: " << err;
-    }
-    void TearDown() override {
-        desktop.close();
-        EngineFixture::TearDown();
-    }
+    RendererFrames() { width = 320, height = 180; }
     const RenderStats& draw() {
         frames(1);
         desktop.renderScene();
         return desktop.renderer().stats();
     }
-    Desktop desktop;
 };
 
 struct LampCase {

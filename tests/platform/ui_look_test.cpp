@@ -7,29 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "common/fixture.h"
-#include "platform/desktop/desktop.h"
+#include "common/window_fixture.h"
 #include "platform/ui/widgets.h"
 
 using namespace zv;
 
 namespace {
 
-class DesktopUiLook : public test::EngineFixture {
+class DesktopUiLook : public test::WindowFixture {
   protected:
+    DesktopUiLook() { openAtSetUp = false; }  // each case opens the size it looks at
     bool openWindow(int width, int height) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WindowOptions o;
-        o.width = width;
-        o.height = height;
-        o.hidden = true;
-        o.vsync = false;
         std::string err;
-        return desktop.open(o, err);
-    }
-    void TearDown() override {
-        desktop.close();
-        EngineFixture::TearDown();
+        return WindowFixture::openWindow(width, height, err);
     }
     void grab() {
         frames(1);
@@ -45,7 +35,6 @@ class DesktopUiLook : public test::EngineFixture {
     static int spread(const uint8_t* p) {
         return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
     }
-    Desktop desktop;
     std::vector<uint8_t> px;
     int w = 0, h = 0;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/fixture.h"
+#include "common/event_pump_fixture.h"
 #include "gameplay/UI_Controller.h"
 #include "gameplay/playerControler.h"
 #include "platform/desktop/desktop.h"
@@ -46,30 +46,8 @@ SDL_Event axisEvent(int axis, float travel) {
     return e;
 }
 
-class DesktopPump : public test::EngineFixture {
+class DesktopPump : public test::EventPumpFixture {
   protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        // As the game samples it: the frame's edges first, then the desktop's state.
-        engine->hooks().beginFrame = [this] {
-            Input::beginFrame();
-            desktop.input().sample(Input::state(), engine->time().unscaledTime);
-        };
-    }
-    void TearDown() override {
-        desktop.close();
-        SDL_Quit();
-        EngineFixture::TearDown();
-    }
-    // One turn of the window's loop: the event pump, then a frame.
-    void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            ASSERT_TRUE(desktop.pollEvents());
-            frames(1);
-        }
-    }
     void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     void push(const Gesture& g, bool down) {
         SDL_Event e{};
@@ -124,7 +102,6 @@ class DesktopPump : public test::EngineFixture {
         bool up = pointer ? Input::pointerUp() : Input::getKeyUp(g.control);
         return std::string(held ? "held" : "free") + (down ? " down" : "") + (up ? " up" : "");
     }
-    Desktop desktop;
 };
 
 const Gesture kGestures[] = {

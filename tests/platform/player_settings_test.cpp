@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "common/fixture.h"
+#include "common/event_pump_fixture.h"
 #include "platform/desktop/desktop.h"
 #include "platform/input/player_settings.h"
 #include "platform/ui/widgets.h"
@@ -69,28 +69,8 @@ TEST(BindingText, AnInputOnTwoControlsIsAConflictOfBoth) {
 }
 
 // The desktop's event pump, sampled as the game's frame samples it (no window: SDL's events only).
-class PlayerInput : public test::EngineFixture {
+class PlayerInput : public test::EventPumpFixture {
   protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        engine->hooks().beginFrame = [this] {
-            Input::beginFrame();
-            desktop.input().sample(Input::state(), engine->time().unscaledTime);
-        };
-    }
-    void TearDown() override {
-        desktop.close();
-        SDL_Quit();
-        EngineFixture::TearDown();
-    }
-    void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            ASSERT_TRUE(desktop.pollEvents());
-            frames(1);
-        }
-    }
     void key(int scancode, bool down) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -115,7 +95,6 @@ class PlayerInput : public test::EngineFixture {
             {"name": "Left", "position": [90, 470, 0], "scale": [115, 100, 1],
              "components": [{"type": "Button", "control": "left"}]}]}]})");
     }
-    Desktop desktop;
 };
 
 TEST_F(PlayerInput, ARecapturedKeyHoldsItsControlAndTheOldOneNoLonger) {

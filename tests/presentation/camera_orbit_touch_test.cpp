@@ -8,41 +8,23 @@
 
 #include <cmath>
 
-#include "common/fixture.h"
-#include "platform/desktop/desktop.h"
+#include "common/event_pump_fixture.h"
 #include "presentation/CameraOrbit.h"
 
 using namespace zv;
 
 namespace {
 
-class OrbitTouch : public test::EngineFixture {
+class OrbitTouch : public test::EventPumpFixture {
   protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        engine->hooks().beginFrame = [this] {
-            Input::beginFrame();
-            desktop.input().sample(Input::state(), engine->time().unscaledTime);
-        };
+        EventPumpFixture::SetUp();
         build(R"({"objects": [{"name": "Car", "position": [0, 0.75, 0]},
             {"name": "Cam", "position": [0, 3.4, -15], "rotation": [9, 0, 0],
              "components": [{"type": "CameraOrbit", "target": "@Car", "distance": 12, "minDistance": 7,
                              "maxDistance": 20}]}]})");
         orbit = findByPath("Cam")->getComponent<CameraOrbit>();
         frame(2);
-    }
-    void TearDown() override {
-        desktop.close();
-        SDL_Quit();
-        EngineFixture::TearDown();
-    }
-    void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            ASSERT_TRUE(desktop.pollEvents());
-            frames(1);
-        }
     }
     // A finger event at a point of the window, in 0..1 of its width and height.
     void finger(Uint32 type, SDL_FingerID id, float x, float y) {
@@ -77,7 +59,6 @@ class OrbitTouch : public test::EngineFixture {
         e.caxis.value = static_cast<Sint16>(travel * 32767);
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
-    Desktop desktop;
     CameraOrbit* orbit = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/render/seeded_random.h"
 #include "platform/scene/scene_manager.h"
 
 namespace zv {
@@ -362,15 +363,6 @@ uint64_t g_built = 0;
 
 // ---- triangles ----
 
-uint32_t mix32(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
 class Builder {
   public:
     Builder(const ModelDesc& d, ModelMesh& m) : d_(d), m_(m) {}
@@ -615,7 +607,8 @@ class Builder {
                 // The poles are one point whatever the column.
                 uint32_t key = r == 0 || r == rings ? static_cast<uint32_t>(r)
                                                     : static_cast<uint32_t>(r * 131 + s % sides);
-                float u = static_cast<float>(mix32(key * 7919u + p.seed * 104729u) & 0xffffff) / 16777215.0f;
+                float u =
+                    static_cast<float>(mixBits(key * 7919u + p.seed * 104729u) & 0xffffff) / 16777215.0f;
                 k = 1 + p.jitter * (u * 2 - 1);
             }
             return Vec3{std::sin(th) * std::cos(ph) * h.x * k, std::cos(th) * h.y * k,

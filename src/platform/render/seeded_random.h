@@ -8,6 +8,17 @@
 
 namespace zv {
 
+// Scrambles the bits of a small integer (a handle's slot, a part's key) into a well-spread one: the
+// same input, the same output, in every run.
+inline uint32_t mixBits(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+
 class SeededRandom {
   public:
     explicit SeededRandom(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}

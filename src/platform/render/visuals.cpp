@@ -56,15 +56,6 @@ void Camera::onDisable() {
     untrack(g_cameras, handle());
 }
 
-static uint32_t mixBits(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
 void MeshRenderer::awake() {
     // The name tells copies of a crowd apart in the scene file; the slot tells apart a pool's clones,
     // which share a name. Both are the same in every run.

@@ -27,7 +27,9 @@ class Autopilot : public InputSource {
     float hug = 0;
     int laneChanges = 0;
 
-    void sample(InputState& s, double) override {
+    void sample(InputState& s, double time) override {
+        const float dt = lastTime_ < 0 ? 0.0f : static_cast<float>(time - lastTime_);
+        lastTime_ = time;
         if (!car_) {
             car_ = find(Name::player);
             pc_ = car_ ? car_->getComponent<playerControler>() : nullptr;
@@ -85,7 +87,7 @@ class Autopilot : public InputSource {
             lane_ = best;
         }
         bool blocked = room(lane_) < 6 + speed * headway;
-        blockedFor_ = blocked ? blockedFor_ + 1.0f / 60 : 0;
+        blockedFor_ = blocked ? blockedFor_ + dt : 0;
         s.held[static_cast<int>(Control::Accelerate)] = !blocked && speed < cruise;
         s.held[static_cast<int>(Control::Brake)] = blocked;
         float side = lane_ == 0 ? 1.0f : lane_ == n - 1 ? -1.0f : (lane_ % 2 ? 1.0f : -1.0f);
@@ -101,6 +103,7 @@ class Autopilot : public InputSource {
     Vec3 cars_[kMaxCars];
     int lane_ = -1;
     float blockedFor_ = 0;  // seconds the lane ahead has been blocked
+    double lastTime_ = -1;
 };
 
 }  // namespace zv::test

@@ -95,8 +95,12 @@ bool Desktop::open(const WindowOptions& o, std::string& err) {
     if (!font_) font_ = io.Fonts->AddFontDefault();
     painter_.installSprites(*io.Fonts);  // before the backend makes the atlas's texture
     ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init("#version 330 core");  // makes the atlas's texture; the lists are ours to draw
     imgui_ = true;
+    if (!uiGl_.init(err)) {
+        close();
+        return false;
+    }
 
     for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
         if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
@@ -107,6 +111,7 @@ void Desktop::close() {
     if (sdlInit_) setSystemBackend(nullptr);
     pointer_.cancel();
     if (imgui_) {
+        uiGl_.release();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
@@ -308,7 +313,8 @@ void Desktop::renderUi() {
     drawAdOverlay(l);
     drawNotice(l);
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    uiGl_.draw(*ImGui::GetDrawData(), white.x, white.y);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/ui_gl.h"
 #include "platform/desktop/ui_layer.h"
 #include "platform/input/input.h"
 #include "platform/render/renderer.h"
@@ -135,6 +136,7 @@ class Desktop {
     SDL_GameController* pad_ = nullptr;
     Renderer renderer_;
     UiPainter painter_;
+    UiGl uiGl_;
     UiPointer pointer_;
     DesktopInput input_{*this};
     std::vector<PointerEvent> queue_;  // reserved; drained every frame

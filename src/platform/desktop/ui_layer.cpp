@@ -93,6 +93,91 @@ constexpr float kShadowAlpha = 0.32f;
 constexpr float kPanelMin = 40;  // reference pixels: a plain image this big either way is a panel
 }  // namespace look
 
+}  // namespace
+
+void fillRoundedFace(ImDrawList& list, Vec2 topLeft, Vec2 bottomRight, const UiFace& f, float rounding) {
+    const ImVec2 a{topLeft.x, topLeft.y}, b{bottomRight.x, bottomRight.y};
+    if ((f.top.a <= 0 && f.bottom.a <= 0) || b.x <= a.x || b.y <= a.y) return;
+    const bool aa = (list.Flags & ImDrawListFlags_AntiAliasedFill) != 0;
+    const float fringe = aa ? 0.5f : 0.0f;  // centred on the outline
+    const float rimWidth = std::max(f.rimWidth, 0.0f);
+    rounding = std::clamp(rounding, fringe + rimWidth, std::min(b.x - a.x, b.y - a.y) * 0.5f);
+    constexpr int kPoints = 6;  // on each quarter circle
+    constexpr float kPi = 3.14159265f;
+    const float start[4] = {kPi, 1.5f * kPi, 0, 0.5f * kPi};  // top left, top right, bottom right, left
+    ImVec2 centre[4];
+    for (int k = 0; k < 4; ++k)
+        centre[k] = {k == 0 || k == 3 ? a.x + rounding : b.x - rounding,
+                     k < 2 ? a.y + rounding : b.y - rounding};
+    // Rings of outline points, innermost first: the face's edge, the rim's, the soft edge's outside.
+    float radius[3];
+    int rings = 0;
+    if (rimWidth > 0) radius[rings++] = rounding - rimWidth;
+    radius[rings++] = rounding - fringe;
+    if (aa) radius[rings++] = rounding + fringe;
+    const int outline = 4 * kPoints;
+    list.PrimReserve(3 * 4 * (kPoints - 1) + 6 * 5 + 6 * outline * (rings - 1), 4 + outline * rings);
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    const float h = b.y - a.y;
+    auto shade = [&](float y) {
+        const float t = std::clamp((y - a.y) / h, 0.0f, 1.0f);
+        return Color{f.top.r + (f.bottom.r - f.top.r) * t, f.top.g + (f.bottom.g - f.top.g) * t,
+                     f.top.b + (f.bottom.b - f.top.b) * t, f.top.a + (f.bottom.a - f.top.a) * t};
+    };
+    const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+    for (const ImVec2& c : centre)
+        list.PrimWriteVtx(c, uv, rgba(shade(c.y)));
+    for (int ring = 0; ring < rings; ++ring) {
+        const bool outside = aa && ring == rings - 1;
+        const bool onRim = rimWidth > 0 && ring > 0;
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < kPoints; ++i) {
+                const float t = start[k] + 0.5f * kPi * static_cast<float>(i) / (kPoints - 1);
+                const ImVec2 p{centre[k].x + std::cos(t) * radius[ring],
+                               centre[k].y + std::sin(t) * radius[ring]};
+                Color c = onRim ? f.rim : shade(p.y);
+                if (outside) c.a = 0;
+                list.PrimWriteVtx(p, uv, rgba(c));
+            }
+    }
+    auto tri = [&](int i, int j, int k) {
+        list.PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+        list.PrimWriteIdx(static_cast<ImDrawIdx>(base + j));
+        list.PrimWriteIdx(static_cast<ImDrawIdx>(base + k));
+    };
+    auto quad = [&](int i, int j, int k, int l) {
+        tri(i, j, k);
+        tri(i, k, l);
+    };
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i + 1 < kPoints; ++i)
+            tri(k, 4 + k * kPoints + i, 4 + k * kPoints + i + 1);
+    quad(0, 1, 2, 3);  // between the corners' centres
+    for (int k = 0; k < 4; ++k) {  // along each side, from one corner's last point to the next's first
+        const int n = (k + 1) % 4;
+        quad(4 + k * kPoints + kPoints - 1, 4 + n * kPoints, n, k);
+    }
+    for (int ring = 0; ring + 1 < rings; ++ring)
+        for (int i = 0; i < outline; ++i) {
+            const int j = (i + 1) % outline, in = 4 + ring * outline, out = in + outline;
+            quad(in + i, in + j, out + j, out + i);
+        }
+}
+
+namespace {
+// `c` a fraction `k` of the way to white, as white drawn over it at alpha k looks.
+Color lighter(Color c, float k) {
+    return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a + (1 - c.a) * k};
+}
+
+void fillRound(ImDrawList& list, ImVec2 a, ImVec2 b, Color c, float rounding = 0) {
+    if (rounding < 1 || c.a <= 0) {
+        if (c.a > 0) list.AddRectFilled(a, b, rgba(c));
+        return;
+    }
+    fillRoundedFace(list, {a.x, a.y}, {b.x, b.y}, UiFace{c, c}, rounding);
+}
+
 ImU32 rgbaOf(Color c, float a) {
     return rgba({c.r, c.g, c.b, a});
 }
@@ -320,21 +405,17 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
             face = {look::kDisabled.r, look::kDisabled.g, look::kDisabled.b, face.a * 0.85f};
         if (button->held()) face = look::kPressed, textDrop = 2 * s;
         if (veil) {
-            if (face.a > 0.01f) list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(face));
+            if (face.a > 0.01f) fillRound(list, {r.x0, r.y0}, {r.x1, r.y1}, face);
         } else if (face.a > 0.01f) {
+            // The shadow shows only below the face: a strip from where the face's corners round off.
             if (!button->held() && face.a > 0.4f)
-                list.AddRectFilled({r.x0, r.y0 + 4 * s}, {r.x1, r.y1 + 4 * s},
-                                   rgbaOf({0, 0, 0, 1}, look::kShadowAlpha * face.a), round);
-            list.AddRectFilled({r.x0, r.y0 + textDrop}, {r.x1, r.y1 + textDrop}, rgba(face), round);
-            if (button->interactable && !button->held())  // light from above
-                list.AddRectFilled({r.x0 + 1, r.y0 + 1}, {r.x1 - 1, r.y0 + h * 0.48f},
-                                   IM_COL32(255, 255, 255, 20), round, ImDrawFlags_RoundCornersTop);
-            // High contrast: a solid white outline, twice as thick.
-            list.AddRect({r.x0, r.y0 + textDrop}, {r.x1, r.y1 + textDrop},
-                         rgbaOf({1, 1, 1, 1}, contrast               ? 1.0f
-                                              : button->interactable ? 0.28f
-                                                                     : 0.12f),
-                         round, 0, std::max(1.0f, (contrast ? 3.0f : 1.5f) * s));
+                fillRound(list, {r.x0, r.y1 - round}, {r.x1, r.y1 + 4 * s},
+                          {0, 0, 0, look::kShadowAlpha * face.a}, round);
+            // Lit from above; the rim catches the light (high contrast: solid white, twice as thick).
+            UiFace f{button->interactable && !button->held() ? lighter(face, 0.1f) : face, face};
+            f.rim = lighter(face, contrast ? 1.0f : button->interactable ? 0.28f : 0.12f);
+            f.rimWidth = std::max(1.0f, (contrast ? 3.0f : 1.5f) * s);
+            fillRoundedFace(list, {r.x0, r.y0 + textDrop}, {r.x1, r.y1 + textDrop}, f, round);
         }
         if (locked) padlock(list, r, s);
     }
@@ -348,31 +429,29 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
             list.AddImage(atlasTexture(font), {r.x0, r.y0}, {x1, r.y1}, {uv->u0, uv->v0},
                           {uv->u0 + (uv->u1 - uv->u0) * fill, uv->v1}, rgba(img->color));
         } else if (x1 > r.x0 && !img->sprite.empty()) {
-            list.AddRectFilled({r.x0, r.y0}, {x1, r.y1}, rgba(img->color));  // an unknown sprite: its rect
+            fillRound(list, {r.x0, r.y0}, {x1, r.y1}, img->color);  // an unknown sprite: its rect
         } else if (x1 > r.x0 && w >= look::kPanelMin * s && h >= look::kPanelMin * s &&
                    (w < layout.width * 0.95f || h < layout.height * 0.95f)) {
             // A panel: rounded, lifted off what lies behind by a soft shadow, its edge catching light.
             const float round = std::min(14 * s, std::min(w, h) * 0.2f);
             if (img->color.a > 0.4f)
-                list.AddRectFilled({r.x0 + 2 * s, r.y0 + 6 * s}, {x1 + 2 * s, r.y1 + 6 * s},
-                                   rgbaOf({0, 0, 0, 1}, look::kShadowAlpha * img->color.a), round);
-            list.AddRectFilled({r.x0, r.y0}, {x1, r.y1}, rgba(img->color), round);
+                fillRound(list, {r.x0 + 2 * s, r.y0 + 6 * s}, {x1 + 2 * s, r.y1 + 6 * s},
+                          {0, 0, 0, look::kShadowAlpha * img->color.a}, round);
+            UiFace f{img->color, img->color};
             if (img->color.a > 0.4f && fill >= 1)
-                list.AddRect({r.x0, r.y0}, {x1, r.y1}, IM_COL32(255, 255, 255, 22), round, 0,
-                             std::max(1.0f, s));
+                f.rim = lighter(img->color, 22 / 255.0f), f.rimWidth = std::max(1.0f, s);
+            fillRoundedFace(list, {r.x0, r.y0}, {x1, r.y1}, f, round);
         } else if (x1 > r.x0) {
             // Bars and marks: rounded ends.
-            list.AddRectFilled({r.x0, r.y0}, {x1, r.y1}, rgba(img->color),
-                               std::min(6 * s, std::min(w, h) * 0.5f));
+            fillRound(list, {r.x0, r.y0}, {x1, r.y1}, img->color, std::min(6 * s, std::min(w, h) * 0.5f));
         }
     }
     if (auto* sl = o.getComponent<Slider>(); sl && sl->enabled()) {
         float alpha = sl->interactable ? 1.0f : 0.45f;
         float cy = (r.y0 + r.y1) * 0.5f, half = std::max(2.0f, (r.y1 - r.y0) * 0.15f);
         float hx = r.x0 + (r.x1 - r.x0) * sl->normalized();
-        list.AddRectFilled({r.x0, cy - half}, {r.x1, cy + half}, rgba({0.1f, 0.13f, 0.18f, 0.8f}, alpha),
-                           half);
-        list.AddRectFilled({r.x0, cy - half}, {hx, cy + half}, rgba({0.35f, 0.6f, 0.95f, 1}, alpha), half);
+        fillRound(list, {r.x0, cy - half}, {r.x1, cy + half}, {0.1f, 0.13f, 0.18f, 0.8f * alpha}, half);
+        fillRound(list, {r.x0, cy - half}, {hx, cy + half}, {0.35f, 0.6f, 0.95f, alpha}, half);
         list.AddCircleFilled({hx, cy}, (r.y1 - r.y0) * 0.45f, rgba({0.95f, 0.95f, 0.97f, 1}, alpha));
     }
     if (auto* t = o.getComponent<Text>(); t && t->enabled() && !t->text.empty() && font) {
@@ -391,8 +470,8 @@ void UiPainter::drawTree(ImDrawList& list, ImFont* font, const UiLayout& layout,
         if (ps.highContrast) {
             // A solid dark backing and opaque text: readable over the road, the sky and the sun.
             float pad = 0.15f * px;
-            list.AddRectFilled({x - pad, cy - ts.y * 0.5f - pad * 0.5f},
-                               {x + ts.x + pad, cy + ts.y * 0.5f + pad * 0.5f}, IM_COL32(0, 0, 0, 235), pad);
+            fillRound(list, {x - pad, cy - ts.y * 0.5f - pad * 0.5f},
+                      {x + ts.x + pad, cy + ts.y * 0.5f + pad * 0.5f}, Color{0, 0, 0, 235 / 255.0f}, pad);
             Color c = t->color;
             c.a = 1;
             list.AddText(face, px, {x, cy - ts.y * 0.5f}, rgba(c, a < 1 ? 0.7f : 1), begin, end);

@@ -37,6 +37,20 @@ struct UiLayout {
     ScreenRect rectOf(const Object& o) const;
 };
 
+// A rounded face: colour `top` at its top edge shading to `bottom` at its bottom, an optional rim of
+// `rimWidth` pixels shading out to `rim` at the outline, and ImGui's soft edge a pixel wide where the
+// list draws anti-aliased fills. One mesh, cut into pieces the software rasteriser fills cheaply: a
+// quarter disc fanned from each corner's centre, the cross between them as five quads, then thin rings
+// along the outline. ImGui's own fill fans the whole outline from one point and its outline is a
+// stroke of three strips of its own; the rasteriser pays for each 4x4 block a triangle touches, so
+// slivers and strips cost more than their area, and every extra layer costs a pass over the face.
+struct UiFace {
+    Color top, bottom;
+    Color rim{0, 0, 0, 0};
+    float rimWidth = 0;
+};
+void fillRoundedFace(ImDrawList& list, Vec2 topLeft, Vec2 bottomRight, const UiFace& face, float rounding);
+
 // Active, enabled canvases that are not inside another canvas, by sort order (stable), into `out`.
 void activeCanvases(std::vector<Canvas*>& out);
 

@@ -121,3 +121,40 @@ TEST_P(RendererShadows, FallOnTheGroundUnderACaster) {
 INSTANTIATE_TEST_SUITE_P(Qualities, RendererShadows, ::testing::Values(0, 1, 2));
 
 }  // namespace
+
+namespace {
+
+// A thing too small to cover more than a pixel or two is left out (each copy costs the software
+// rasteriser its vertices whatever its size); a glowing one keeps its dot further off. The window is
+// 320x180: a 0.3 m box is about 40 / d pixels across its radius at d metres.
+struct TinyCase {
+    const char* what;
+    float distance;
+    bool glows;
+    int drawn;
+};
+
+void PrintTo(const TinyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RendererTiny : public RendererFrames, public ::testing::WithParamInterface<TinyCase> {};
+
+TEST_P(RendererTiny, LeavesOutWhatCoversNoPixel) {
+    const TinyCase& c = GetParam();
+    build(std::string(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "farClip": 2000}]},
+        {"name": "Env", "components": [{"type": "Environment", "fogStart": 1500, "fogEnd": 1900}]},
+        {"name": "Lamp", "position": [0, 0, )") +
+          std::to_string(c.distance) + R"(], "scale": [0.3, 0.3, 0.3],
+         "components": [{"type": "MeshRenderer", "mesh": "box", "emissive": )" +
+          (c.glows ? "true" : "false") + R"(}]}]})");
+    EXPECT_EQ(draw().instances, c.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RendererTiny,
+                         ::testing::Values(TinyCase{"near", 10, false, 1}, TinyCase{"far", 50, false, 0},
+                                           TinyCase{"far, glowing", 50, true, 1},
+                                           TinyCase{"very far, glowing", 120, true, 0}));
+
+}  // namespace

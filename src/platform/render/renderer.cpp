@@ -37,6 +37,8 @@ constexpr int kMaxLights = 8;  // the shaders' arrays
 constexpr float kGroundRadius = 150;  // bigger meshes are the ground: drawn after what stands on it
 constexpr float kPropsBehind = 12;  // metres of props kept behind the camera (the screen's corners)
 constexpr float kShadowPlane = 0.012f;  // flat shadows lie this far above the road's surface (y = 0)
+// The smallest radius drawn, in screen pixels; a glowing thing's at night shows as a dot down to less.
+constexpr float kMinPixels = 1.5f, kGlowPixels = 0.6f;
 // A model of fewer triangles keeps one mesh; a bigger one gets a far mesh, drawn from a distance of
 // its radius times kFarPerRadius (about 3 pixels of a detail of a few centimetres at 1280x720).
 constexpr int kFarMinTriangles = 80;
@@ -660,6 +662,10 @@ void Renderer::draw(int width, int height) {
         return true;
     };
     const float drawDistance = std::min(q.drawDistance, farClip);
+    // Screen pixels a metre spans one metre away: a thing of radius r at distance d covers about
+    // r / d times this many pixels either way from its centre.
+    const float pixelsPerRadian =
+        0.5f * static_cast<float>(height) / std::tan(glm::radians(cam->fieldOfView) * 0.5f);
     // Fog ends where the drawing does, so nothing pops in at the draw distance.
     const float fogEnd = env ? std::min(env->fogEnd, drawDistance) : 1e6f;
     const float fogStart = env ? std::min(env->fogStart, fogEnd * 0.7f) : 1e6f - 1;
@@ -727,8 +733,14 @@ void Renderer::draw(int width, int height) {
         float dist = glm::length(c - camPos);
         bool groundClass = rad > kGroundRadius;
         if (groundClass) cls = 2;
-        bool visible = inView(c, rad) && (groundClass || dist - rad < (reach > 0 ? reach : drawDistance));
-        bool caster = shadows && castShadows && !groundClass &&
+        // Too small to see (a far car's lamps): each copy costs the rasteriser its vertices whatever
+        // its size, so what would cover a pixel or two is left out, and its shadow with it. A lamp
+        // that glows keeps its dot further off.
+        const bool tiny =
+            !groundClass && rad * pixelsPerRadian < (glow > 0 ? kGlowPixels : kMinPixels) * dist;
+        bool visible =
+            !tiny && inView(c, rad) && (groundClass || dist - rad < (reach > 0 ? reach : drawDistance));
+        bool caster = !tiny && shadows && castShadows && !groundClass &&
                       glm::length(glm::vec2(c.x - shadowCentre.x, c.z - shadowCentre.z)) < R + rad;
         if (lampsOn && !g.desc->lights.empty() && dist < 150)
             for (const ModelLight& ml : g.desc->lights)

@@ -17,6 +17,7 @@ class UiFaceMesh : public ::testing::Test {
     void SetUp() override {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // no imgui.ini left in the working directory
         io.DisplaySize = {400, 300};
         unsigned char* px = nullptr;
         int w = 0, h = 0;

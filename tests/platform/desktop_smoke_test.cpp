@@ -1,6 +1,7 @@
 // The window, renderer and UI on the offscreen video driver: a real GL context, no X server.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -372,4 +373,35 @@ TEST_F(DesktopUiPixels, TheGuiDialTurnsItsNeedleSpriteAndItsTextTurns) {
     ASSERT_GT(text.blob.count, 50);
     EXPECT_GT(text.height(), text.width() * 3) << text.width() << " x " << text.height();
     EXPECT_GT(text.y0, 350) << "it runs down from its turned start";
+}
+
+// The software GL driver gets one rasteriser thread per core this process may run on, unless the
+// player set a number. In a child process: it pins itself to one core and changes its environment.
+TEST(DesktopRasteriserThreads, OnePerCoreWeMayUseUnlessTheyAreSet) {
+    for (const char* preset : {static_cast<const char*>(nullptr), "3"}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(sched_getcpu(), &one);
+            if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(2);
+            if (preset)
+                setenv("LP_NUM_THREADS", preset, 1);
+            else
+                unsetenv("LP_NUM_THREADS");
+            Desktop d;
+            std::string err;
+            WindowOptions o;
+            o.hidden = true;
+            if (!d.open(o, err)) _exit(3);
+            const char* v = getenv("LP_NUM_THREADS");
+            _exit(v && std::string(v) == (preset ? preset : "1") ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no GL context";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << (preset ? "a number set stays" : "one core: one thread");
+    }
 }

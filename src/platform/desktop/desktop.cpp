@@ -9,6 +9,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <sched.h>
 #include <stb_image_write.h>
 
 #include <cmath>
@@ -48,7 +49,22 @@ Desktop::~Desktop() {
     close();
 }
 
+namespace {
+// The software GL driver starts a rasteriser thread for every processor the machine has, also when
+// this process may run on only a few (a container's share, a pinned launch): more threads than cores
+// take turns and every frame waits for the slowest. One thread per core we may use, unless the player
+// chose a number.
+void fitSoftwareRasteriserToOurCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+    const int cores = CPU_COUNT(&set);
+    if (cores > 0) setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 0);
+}
+}  // namespace
+
 bool Desktop::open(const WindowOptions& o, std::string& err) {
+    fitSoftwareRasteriserToOurCores();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         err = std::string("cannot start the video system: ") + SDL_GetError();
         return false;

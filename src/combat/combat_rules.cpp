@@ -38,10 +38,8 @@ zv::Object* CopyPool::take(zv::Object* tmpl, zv::Vec3 pos, zv::Quat rot, float l
     for (Slot& s : slots_) {
         if (!s.copy) continue;  // destroyed by someone else: skipped, never handed out
         // A copy whose time is up is free even before tick() took it back: the owner may be off (a spent
-        // round's sparks) and tick nothing until it is handed out again. So is one that switched itself off
-        // (a round spent on a hit): an owner that fires more often than its rate (the enemy's gun fires at
-        // once each time the car is placed again) then still finds one.
-        if (!s.out || now >= s.until || !s.copy->activeSelf()) {
+        // round's sparks) and tick nothing until it is handed out again.
+        if (!s.out || now >= s.until) {
             free = &s;
             break;
         }
@@ -69,6 +67,11 @@ void CopyPool::tick() {
         s.out = false;
         if (zv::Object* c = s.copy.get()) c->setActive(false);
     }
+}
+
+void CopyPool::reclaimSpent() {
+    for (Slot& s : slots_)
+        if (s.out && s.copy && !s.copy->activeSelf()) s.out = false;
 }
 
 int CopyPool::live() const {

@@ -15,6 +15,7 @@
 #include "platform/object/object.h"
 #include "platform/object/statics.h"
 #include "platform/store/prefs.h"
+#include "platform/store/sqlite_memory.h"
 #include "traffic/autopilot.h"
 
 namespace {
@@ -68,6 +69,7 @@ void BM_CombatStageFrame(benchmark::State& state) {
         us.reserve(1 << 16);
         long live = 0;
         const auto before = zv::bench::heapAllocations();
+        const auto sqliteBefore = zv::sqliteMemoryStats().fromHeap;
         zv::bench::traceAllocations(std::getenv("ZV_BENCH_ALLOC_TRACE") != nullptr);
         long framesAllocating = 0;
         for (auto _ : state) {
@@ -86,6 +88,10 @@ void BM_CombatStageFrame(benchmark::State& state) {
         // The frames that allocated at all: events (a traffic car re-armed, a kill written to the store and
         // the log), not the steady work of the fight.
         state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
+        // The store's share: SQLite's requests its arena could not serve, and how much of it the run carved.
+        const zv::SqliteMemoryStats sq = zv::sqliteMemoryStats();
+        state.counters["sqlite_from_heap"] = static_cast<double>(sq.fromHeap - sqliteBefore);
+        state.counters["sqlite_arena_kib"] = static_cast<double>(sq.arenaUsed) / 1024.0;
         std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
         state.counters["median_us"] = us[us.size() / 2];
         state.counters["live_rounds"] = static_cast<double>(live) / frames;

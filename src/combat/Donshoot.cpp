@@ -12,6 +12,9 @@ void Donshoot::start() {
 
 void Donshoot::update() {
     bullets.tick();
+    // The car fires at once each time it is placed again, far more often than ReloadRate: spent rounds go
+    // back at once, so the copies made at the start do.
+    bullets.reclaimSpent();
     if (!chalja || fired) return;
     zv::Object* t = bullet_template.get();
     zv::Object* g = gun.get();

@@ -69,6 +69,11 @@ void CopyPool::tick() {
     }
 }
 
+void CopyPool::reclaimSpent() {
+    for (Slot& s : slots_)
+        if (s.out && s.copy && !s.copy->activeSelf()) s.out = false;
+}
+
 int CopyPool::live() const {
     int n = 0;
     for (const Slot& s : slots_)

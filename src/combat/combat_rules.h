@@ -28,6 +28,9 @@ class CopyPool {
     zv::Object* take(zv::Object* tmpl, zv::Vec3 pos, zv::Quat rot, float life);
     // Takes back the copies whose time is up; call once a frame.
     void tick();
+    // Takes back the copies that switched themselves off before their time was up (a round spent on a hit).
+    // For an owner that may fire faster than its copies' time allows; the copies stay off.
+    void reclaimSpent();
     int live() const;
     int size() const { return static_cast<int>(slots_.size()); }
 

@@ -140,6 +140,30 @@ TEST_F(Weapons, TheEnemyGunFiresEveryReloadWhileActiveAndIsReadyWhenBack) {
     EXPECT_TRUE(d->fired) << "a gun deactivated mid-reload fires when it comes back";
 }
 
+// Each time the car is placed again the gun fires at once, far more often than its reload: a round spent on
+// a hit (switched off) is back in the pool at once, so the three copies made at the start do.
+TEST_F(Weapons, TheEnemyGunReusesSpentRoundsBeforeTheirTimeIsUp) {
+    build(R"({"objects": [
+        {"name": "Templates", "active": false, "children": [{"name": "Round"}]},
+        {"name": "Enemy", "children": [{"name": "Muzzle", "position": [0, 1, -2]}],
+         "components": [{"type": "Donshoot", "bullet_template": "@Templates/Round", "gun": "@Enemy/Muzzle"}]}]})");
+    Object* enemy = find("Enemy");
+    Donshoot* d = enemy->getComponent<Donshoot>();
+    frames(1);
+    ASSERT_EQ(d->bullets.size(), 3);
+    for (int shot = 0; shot < 8; ++shot) {
+        Object* round = find("Round");
+        ASSERT_NE(round, nullptr) << "shot " << shot;
+        round->setActive(false);  // spent on a hit
+        enemy->setActive(false);
+        frames(1);
+        enemy->setActive(true);
+        frames(1);
+        EXPECT_TRUE(d->fired) << "shot " << shot;
+    }
+    EXPECT_EQ(d->bullets.size(), 3) << "8 shots inside a quarter of a round's time made new copies";
+}
+
 TEST(BombIntervals, ByCareerLevel) {
     struct Case {
         int level, scene, expected;

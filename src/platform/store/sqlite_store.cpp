@@ -28,6 +28,8 @@
 #include "platform/services/log.h"
 #include "platform/services/notice.h"
 #include "platform/store/data_dir.h"
+#include "platform/store/keys.h"
+#include "platform/store/sqlite_memory.h"
 #include "platform/store/store.h"
 
 namespace zv {
@@ -44,7 +46,7 @@ struct Entry {
     int i = 0;
     float f = 0.0f;
     std::string s;
-    bool present = true;  // false: deleted since the last commit, its row goes at the next one
+    bool present = true;  // false: no value; while dirty, a delete whose row goes at the next commit
     bool dirty = false;  // already listed in the dirty list
 };
 
@@ -503,12 +505,9 @@ class SqliteStore final : public Store {
         }
         if (told_) log("store: saving to " + path_ + " works again");
         told_ = false;
-        for (Table::iterator it : dirty_) {
-            if (it->second.present)
-                it->second.dirty = false;
-            else
-                table_.erase(it);
-        }
+        // A deleted key keeps its node, absent: setting it again allocates nothing.
+        for (Table::iterator it : dirty_)
+            it->second.dirty = false;
         dirty_.clear();
         wipePending_ = false;
         if (!closing_ && !checkpointer_.joinable()) checkpointer_ = std::thread([this] { checkpointLoop(); });
@@ -542,6 +541,11 @@ class SqliteStore final : public Store {
         }
         table_ = std::move(file);
         loaded_ = true;
+        // Every declared key gets its node now, absent until set: a counter's first write in a frame (the
+        // first kill of a profile) then builds no key string and no node.
+        for (const KeyInfo& k : KeyRegistry::all())
+            if (table_.find(k.name) == table_.end())
+                table_.emplace(k.name, Entry{Kind::Int, 0, 0.0f, {}, false});
         dirty_.clear();
         dirty_.reserve(table_.size() + 16);
         for (auto it = table_.begin(); it != table_.end(); ++it)
@@ -728,6 +732,7 @@ class SqliteStore final : public Store {
 }  // namespace
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path) {
+    installSqliteMemory();  // before the first connection opens
     auto store = std::make_unique<SqliteStore>(path);
     store->connect(true);
     return store;

@@ -185,7 +185,9 @@ void BM_RenderDrivingScene1280x720Combat(benchmark::State& state) {
         }
     } gunner;
     s.app.setInputSource(&gunner);
-    for (int i = 0; i < 360; ++i) {  // the enemy is out and under fire
+    // The enemy is out (at 4 s) and under fire, and the fight has run long enough for its pools, the
+    // physics records and the particle stores to reach their size.
+    for (int i = 0; i < 1200; ++i) {
         s.app.frame(1.0 / 60.0);
         if (i % 40 == 0) s.desktop.render();
     }

@@ -37,6 +37,8 @@ constexpr int kMaxLights = 8;  // the shaders' arrays
 constexpr float kGroundRadius = 150;  // bigger meshes are the ground: drawn after what stands on it
 constexpr float kPropsBehind = 12;  // metres of props kept behind the camera (the screen's corners)
 constexpr float kShadowPlane = 0.012f;  // flat shadows lie this far above the road's surface (y = 0)
+// A material this glossy or less shows no highlight or sky reflection worth the vertex work.
+constexpr float kMatteGloss = 0.05f;
 // The smallest radius drawn, in screen pixels; a glowing thing's at night shows as a dot down to less.
 constexpr float kMinPixels = 1.5f, kGlowPixels = 0.6f;
 // A model of fewer triangles keeps one mesh; a bigger one gets a far mesh, drawn from a distance of
@@ -87,6 +89,7 @@ struct GpuModel {
     float radius = 0;
     int far = -1;  // the simpler mesh drawn beyond `farFrom` metres, if the model has one
     float farFrom = 0;
+    bool matte = false;  // no material with a highlight to speak of: drawn by the props' cheaper shader
 };
 
 // A scatter's copies, laid once in the scatter's own space, grouped by model and sorted along the
@@ -266,7 +269,7 @@ struct Renderer::Impl {
         uint32_t first, count;
         bool mirrored;
         float nearest;
-        int cls;  // 0 stands on the ground, 1 a roadside prop (matte), 2 the ground
+        int cls;  // 0 stands on the ground, 1 matte (props, what glows, models without gloss), 2 the ground
     };
     struct Lamp {
         glm::vec4 pos, color, spot;
@@ -309,6 +312,8 @@ struct Renderer::Impl {
         if (build) buildModelMesh(d, scratch);
         GpuModel g;
         g.desc = &d;
+        g.matte = std::all_of(d.materials.begin(), d.materials.end(),
+                              [](const ModelMaterial& m) { return m.gloss <= kMatteGloss; });
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ibo);
@@ -722,7 +727,7 @@ void Renderer::draw(int width, int height) {
         l.score = d - range * 0.5f;
         r.lamps.push_back(l);
     };
-    // cls: 0 stands on the ground, 1 a roadside prop; meshes bigger than kGroundRadius are the ground.
+    // cls: 0 stands on the ground, 1 drawn matte; meshes bigger than kGroundRadius are the ground.
     auto stage = [&](int m, const glm::mat4& world, Color tint, float glow, bool castShadows, int cls = 0,
                      float fogCap = 1, float reach = 0) {
         const GpuModel& g = r.models[static_cast<size_t>(m)];
@@ -788,7 +793,9 @@ void Renderer::draw(int width, int height) {
             c = {std::fmin(1.0f, (c.r + l->color.r) * k), std::fmin(1.0f, (c.g + l->color.g) * k),
                  std::fmin(1.0f, (c.b + l->color.b) * k), c.a};
         }
-        stage(m, worldMatrix(mr->transform()), c, glow, mr->castShadows);
+        // What glows through is lit the same by either shader, so it takes the cheaper one too.
+        const bool matte = glow >= 1 || r.models[static_cast<size_t>(m)].matte;
+        stage(m, worldMatrix(mr->transform()), c, glow, mr->castShadows, matte ? 1 : 0);
     }
     // Lights: lit at night (by day the sun drowns them); those without a mesh of their own show as a
     // small glowing ball.

@@ -59,4 +59,34 @@ TEST_F(ParticleWindow, GlowAndSmokeDrawWhereTheyAreInOneDrawPerMaterial) {
     EXPECT_EQ(desktop.renderer().stats().particleDrawCalls, 1);
 }
 
+TEST_F(ParticleWindow, SmokeTheCameraDrivesIntoFadesAwayAGlowThatCloseStillShows) {
+    // One big puff a metre in front of the lens on the left, one glow on the right: a trail that passes
+    // the camera must not paint half the screen with one quad, a muzzle flash by the cab window still
+    // shows.
+    build(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 60}]},
+        {"name": "Env", "components": [{"type": "Environment", "sky": [0, 0, 0, 1], "fog": [0, 0, 0, 1],
+                                        "fogStart": 500, "fogEnd": 900}]},
+        {"name": "Near", "position": [-0.6, 0, 1], "components": [{"type": "ParticleSystem", "rate": 0,
+            "burst": 4, "speed": 0, "lifetime": 10, "startSize": 0.8, "endSize": 0.8, "color": [1, 0, 0, 1],
+            "endColor": [1, 0, 0, 1], "additive": false}]},
+        {"name": "Glow", "position": [0.6, 0, 1], "components": [{"type": "ParticleSystem", "rate": 0,
+            "burst": 4, "speed": 0, "lifetime": 10, "startSize": 0.8, "endSize": 0.8, "color": [1, 0, 0, 1],
+            "endColor": [1, 0, 0, 1]}]}]})");
+    frames(1);
+    int red[3];
+    redByThird(red);
+    EXPECT_LT(red[0], 50) << "the smoke at 1 m";
+    EXPECT_GT(red[2], 2000) << "the glow at 1 m";
+
+    // The same puff 6 m out is drawn in full.
+    findByPath("Glow")->setActive(false);
+    findByPath("Near")->transform().setPosition({-3.6f, 0, 6});
+    findByPath("Near")->setActive(false);
+    findByPath("Near")->setActive(true);
+    frames(1);
+    redByThird(red);
+    EXPECT_GT(red[0], 200) << "the smoke at 6 m";
+}
+
 }  // namespace

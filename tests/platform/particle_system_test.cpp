@@ -95,6 +95,28 @@ TEST_F(ParticleSystemTest, ParticlesFlyAtTheirSpeedAlongTheEmitterAndFall) {
     EXPECT_GT(heavy->worldPosition(0).y, y0 - 6);
 }
 
+TEST_F(ParticleSystemTest, ParticlesAreBornAtTheOffsetTurnedWithTheEmitter) {
+    // Turned +90 degrees about y, the emitter's +x is the world's -z: a point 2 m along it and 1 m up.
+    for (bool world : {true, false}) {
+        SCOPED_TRACE(world ? "world" : "local");
+        auto roots =
+            build(std::string(R"({"objects": [{"name": "Fx", "position": [1, 2, 3], "rotation": [0, 90, 0],
+            "components": [{"type": "ParticleSystem", "rate": 0, "burst": 1, "speed": 0, "lifetime": 5,
+                            "offset": [2, 1, 0], "worldSpace": )") +
+                  (world ? "true" : "false") + "}]}]}");
+        ASSERT_EQ(roots.size(), 1u);
+        ParticleSystem* ps = roots[0]->getComponent<ParticleSystem>();
+        frames(1);
+        ASSERT_EQ(ps->liveCount(), 1);
+        const Vec3 p = ps->worldPosition(0);
+        EXPECT_NEAR(p.x, 1, 1e-4f);
+        EXPECT_NEAR(p.y, 3, 1e-4f);
+        EXPECT_NEAR(p.z, 1, 1e-4f);
+        zv::destroy(&ps->object());
+        frames(1);
+    }
+}
+
 TEST_F(ParticleSystemTest, SpreadKeepsEveryDirectionInsideTheCone) {
     ParticleSystem* ps = emitter(
         R"("rate": 0, "burst": 200, "maxParticles": 200, "speed": 1, "spread": 20, "direction": [1, 0, 0], "lifetime": 5)");

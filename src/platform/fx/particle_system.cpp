@@ -95,20 +95,20 @@ void ParticleSystem::spawn() {
     Vec3 axis = direction.sqrLength() > 0 ? direction.normalized() : Vec3{0, 1, 0};
     const float u = random01(), v = random01();
     Vec3 dir = inCone(axis, spread, u, v);
-    Vec3 offset;
+    Vec3 at = offset;
     if (radius > 0) {
         const float r = radius * std::cbrt(random01());
-        offset = inCone(Vec3{0, 1, 0}, 180, random01(), random01()) * r;
+        at += inCone(Vec3{0, 1, 0}, 180, random01(), random01()) * r;
     }
     const float s = speed * (1 - speedRandom * random01());
     p.age = 0;
     p.life = std::max(lifetime * (1 - lifetimeRandom * random01()), 1e-4f);
     if (worldSpace) {
         const Transform& t = transform();
-        p.position = t.position() + t.transformDirection(offset);
+        p.position = t.position() + t.transformDirection(at);
         p.velocity = t.transformDirection(dir) * s;
     } else {
-        p.position = offset;
+        p.position = at;
         p.velocity = dir * s;
     }
 }
@@ -182,7 +182,7 @@ Color ParticleSystem::colorOf(int i) const {
 
 ZV_COMPONENT(ParticleSystem) {
     ZV_FIELDS(playOnAwake, looping, duration, rate, burst, maxParticles, lifetime, lifetimeRandom, speed,
-              speedRandom, direction, spread, radius, gravity, startSize, endSize, color, endColor,
+              speedRandom, direction, spread, offset, radius, gravity, startSize, endSize, color, endColor,
               worldSpace, additive);
 }
 

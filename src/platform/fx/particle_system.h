@@ -31,7 +31,8 @@ class ParticleSystem : public Component {
     float speedRandom = 0;  // 0..1: each speed is lowered by up to this fraction
     Vec3 direction{0, 1, 0};  // emitter's local axes
     float spread = 25;  // degrees off `direction`, at most
-    float radius = 0;  // metres: particles start anywhere in this sphere around the emitter
+    Vec3 offset;  // metres along the emitter's axes: where particles are born (a stack's top on a truck)
+    float radius = 0;  // metres: particles start anywhere in this sphere around that point
     float gravity = 0;  // metres a second squared downwards; negative rises (smoke, fire)
     float startSize = 0.3f, endSize = 0.3f;  // metres across, over a particle's life
     Color color{1, 0.6f, 0.2f, 1};  // at birth

@@ -18,25 +18,37 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProj;
 out vec4 vColor;
 out vec2 vUv;
+out float vDepth;
 void main() {
     gl_Position = uViewProj * vec4(aPos, 1.0);
     vColor = aColor;
     vUv = aUv;
+    vDepth = gl_Position.w;  // metres in front of the camera
 }
 )";
 
-// A soft disc: full in the middle, nothing at the quad's rim.
+// Glow: a disc, full in the middle, nothing at the quad's rim. Smoke: a puff thinning from its middle,
+// and gone within uNearFade metres of the camera, so a trail the camera drives into never fills the
+// screen with one quad.
 const char* kFragment = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
+in float vDepth;
+uniform float uPuff;
+uniform float uNearFade;
 out vec4 fragColor;
 void main() {
     float d = length(vUv * 2.0 - 1.0);
-    float k = 1.0 - smoothstep(0.35, 1.0, d);
-    if (k <= 0.0) discard;
+    float disc = 1.0 - smoothstep(0.35, 1.0, d);
+    float puff = 1.0 - d * d;
+    float k = mix(disc, puff, uPuff);
+    if (uNearFade > 0.0) k *= smoothstep(0.5, uNearFade, vDepth);
+    if (k <= 0.0 || d >= 1.0) discard;
     fragColor = vec4(vColor.rgb, vColor.a * k);
 }
 )";
+
+constexpr float kSmokeNearFade = 4.0f;  // metres
 
 bool compile(unsigned type, const char* src, unsigned& out, std::string& err) {
     out = glCreateShader(type);
@@ -101,6 +113,8 @@ bool ParticleRenderer::init(std::string& err) {
         return false;
     }
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+    uPuff_ = glGetUniformLocation(program_, "uPuff");
+    uNearFade_ = glGetUniformLocation(program_, "uNearFade");
     glGenVertexArrays(kParticleMaterials, vao_);
     glGenBuffers(kParticleMaterials, vbo_);
     for (int m = 0; m < kParticleMaterials; ++m) {
@@ -160,10 +174,10 @@ void ParticleRenderer::draw(const float* viewProj, Vec3 right, Vec3 up) {
                          nullptr, GL_STREAM_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, v.data());
-        if (m == ParticleMaterial::Additive)
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        const bool glow = m == ParticleMaterial::Additive;
+        glBlendFunc(GL_SRC_ALPHA, glow ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1f(uPuff_, glow ? 0.0f : 1.0f);
+        glUniform1f(uNearFade_, glow ? 0.0f : kSmokeNearFade);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
         ++draws_;
     }

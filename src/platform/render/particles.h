@@ -58,7 +58,7 @@ class ParticleRenderer {
     ParticleBatches batches_;
     unsigned program_ = 0, vao_[kParticleMaterials] = {}, vbo_[kParticleMaterials] = {};
     size_t capacity_[kParticleMaterials] = {};  // vertices the buffer holds
-    int uViewProj_ = -1;
+    int uViewProj_ = -1, uPuff_ = -1, uNearFade_ = -1;
     int draws_ = 0;
 };
 

@@ -263,7 +263,7 @@ TEST_F(HeadlessModels, TrafficCopiesPickTheirLooksTheSameInEveryLaunch) {
 }
 
 // Far away a vehicle or a tree is drawn from its simpler mesh: far fewer triangles, the same size,
-// and its lamps still there to glow at night.
+// and its lamps still there to glow at night; further still from a simpler one again, the same size.
 class FarMeshes : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FarMeshes, AreLighterTheSameSizeAndKeepTheirLamps) {
@@ -289,6 +289,19 @@ TEST_P(FarMeshes, AreLighterTheSameSizeAndKeepTheirLamps) {
     };
     EXPECT_EQ(glowing(far), glowing(*m));
     EXPECT_EQ(far.lights.size(), m->lights.size());
+
+    ModelMesh distantMesh;
+    ModelDesc distant = simplifiedModel(*m, Simplify::Distant);
+    buildModelMesh(distant, distantMesh);
+    EXPECT_LT(distantMesh.indices.size(), farMesh.indices.size());
+    for (int a = 0; a < 3; ++a) {
+        const float nearSize = (&nearMesh.boundsMax.x)[a] - (&nearMesh.boundsMin.x)[a];
+        const float size = (&distantMesh.boundsMax.x)[a] - (&distantMesh.boundsMin.x)[a];
+        // Mirrors and marker lamps sticking out of the sides may go: each is under 0.6 m.
+        EXPECT_LE(size, nearSize + 1e-3f) << "distant, axis " << a;
+        EXPECT_GT(size, nearSize - std::max(nearSize * 0.12f, 0.7f)) << "distant, axis " << a;
+    }
+    EXPECT_EQ(glowing(distant), glowing(*m));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FarMeshes,

@@ -748,10 +748,11 @@ void buildModelMesh(const ModelDesc& d, ModelMesh& out) {
     ++g_built;
 }
 
-ModelDesc simplifiedModel(const ModelDesc& d) {
-    constexpr float kSmall = 0.2f;  // metres: below this a part is a detail
+ModelDesc simplifiedModel(const ModelDesc& d, Simplify level) {
+    const bool distant = level == Simplify::Distant;
+    const float kSmall = distant ? 0.6f : 0.2f;  // metres: below this a part is a detail
     ModelDesc out;
-    out.name = d.name + " (far)";
+    out.name = d.name + (distant ? " (distant)" : " (far)");
     out.file = d.file;
     out.materials = d.materials;
     out.lights = d.lights;
@@ -771,16 +772,16 @@ ModelDesc simplifiedModel(const ModelDesc& d) {
             case PartShape::Wheel:
                 p.shape = PartShape::Cylinder;
                 p.axis = 'x';
-                p.sides = 8;
+                p.sides = distant ? 5 : 8;
                 p.flat = false;
                 p.taper = 1;
                 break;
             case PartShape::Cylinder:
-                p.sides = std::max(5, p.sides / 2);
+                p.sides = distant ? std::max(4, p.sides / 3) : std::max(5, p.sides / 2);
                 break;
             case PartShape::Sphere:
-                p.sides = std::max(6, p.sides / 2);
-                p.rings = std::max(3, p.rings / 2);
+                p.sides = distant ? std::max(5, p.sides / 3) : std::max(6, p.sides / 2);
+                p.rings = distant ? std::max(2, p.rings / 3) : std::max(3, p.rings / 2);
                 break;
             default:
                 break;

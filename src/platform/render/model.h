@@ -117,8 +117,10 @@ struct ModelMesh {
 void buildModelMesh(const ModelDesc& d, ModelMesh& out);
 // The model as it is drawn far away, where a part smaller than a pixel or two is lost anyway: no
 // bevels, half the sides round cylinders and spheres, wheels as plain tyres, small parts dropped
-// unless they glow (lamps stay, so the traffic's lamps still show at night).
-ModelDesc simplifiedModel(const ModelDesc& d);
+// unless they glow (lamps stay, so the traffic's lamps still show at night). Distant: for a model a
+// few dozen pixels tall, parts under 0.6 m dropped and a third of the sides.
+enum class Simplify { Far, Distant };
+ModelDesc simplifiedModel(const ModelDesc& d, Simplify level = Simplify::Far);
 // Meshes built by buildModelMesh in this process: stays 0 in a headless run.
 uint64_t modelMeshesBuilt();
 

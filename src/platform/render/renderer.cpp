@@ -46,6 +46,9 @@ constexpr float kMinPixels = 1.5f, kGlowPixels = 0.6f;
 constexpr int kFarMinTriangles = 80;
 constexpr float kFarPerRadius = 14;
 constexpr float kFarFromMin = 25;
+// A vehicle of radius 2.5 m is about 50 pixels long at this many radii: its mirrors, lamps' rims and
+// grille are gone; only its shape and colours are seen.
+constexpr float kDistantPerRadius = 32;
 
 // The engine's types into glm's. Both quaternions are Hamilton's, so the matrix glm makes from
 // (w, x, y, z) turns vectors exactly as the engine's own product does; handedness lies in the axes.
@@ -89,6 +92,8 @@ struct GpuModel {
     float radius = 0;
     int far = -1;  // the simpler mesh drawn beyond `farFrom` metres, if the model has one
     float farFrom = 0;
+    int distant = -1;  // simpler still, beyond `distantFrom`
+    float distantFrom = 0;
     bool matte = false;  // no material with a highlight to speak of: drawn by the props' cheaper shader
 };
 
@@ -300,11 +305,20 @@ struct Renderer::Impl {
         if (scratch.indices.size() * 10 >
             static_cast<size_t>(models[static_cast<size_t>(near)].indexCount) * 7)
             return near;  // not worth a second mesh
+        const size_t farIndices = scratch.indices.size();
         const int far = uploadMesh(*simple, false);
         farModels.push_back(std::move(simple));
-        GpuModel& g = models[static_cast<size_t>(near)];
-        g.far = far;
-        g.farFrom = std::max(kFarFromMin, g.radius * kFarPerRadius);
+        models[static_cast<size_t>(near)].far = far;
+        models[static_cast<size_t>(near)].farFrom =
+            std::max(kFarFromMin, models[static_cast<size_t>(near)].radius * kFarPerRadius);
+        auto distant = std::make_unique<ModelDesc>(simplifiedModel(d, Simplify::Distant));
+        buildModelMesh(*distant, scratch);
+        if (scratch.indices.size() * 10 > farIndices * 7) return near;
+        const int dm = uploadMesh(*distant, false);
+        farModels.push_back(std::move(distant));
+        GpuModel& g = models[static_cast<size_t>(near)];  // uploads may have moved the list
+        g.distant = dm;
+        g.distantFrom = std::max(g.farFrom * 2, g.radius * kDistantPerRadius);
         return near;
     }
 
@@ -754,7 +768,11 @@ void Renderer::draw(int width, int height) {
                         ml.range, ml.angle);
         if ((!visible && !caster) || r.staged.size() == r.staged.capacity()) return;
         const int near = m;
-        if (g.far >= 0 && dist > g.farFrom * std::max(scale, 0.25f) * q.detail) m = g.far;
+        const float lodScale = std::max(scale, 0.25f) * q.detail;
+        if (g.distant >= 0 && dist > g.distantFrom * lodScale)
+            m = g.distant;
+        else if (g.far >= 0 && dist > g.farFrom * lodScale)
+            m = g.far;
         Instance in;
         std::memcpy(in.m, glm::value_ptr(world), sizeof in.m);
         in.tint[0] = tint.r, in.tint[1] = tint.g, in.tint[2] = tint.b, in.tint[3] = tint.a;

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "platform/render/gl_program.h"
+
 namespace zv {
 
 namespace {
@@ -40,42 +42,10 @@ void main() {
 }
 )";
 
-bool compile(GLenum type, const char* src, GLuint& out, std::string& err) {
-    out = glCreateShader(type);
-    glShaderSource(out, 1, &src, nullptr);
-    glCompileShader(out);
-    GLint ok = 0;
-    glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
-    if (ok) return true;
-    char log[1024] = {};
-    glGetShaderInfoLog(out, sizeof log, nullptr, log);
-    err = std::string("UI shader: ") + log;
-    return false;
-}
 }  // namespace
 
 bool UiGl::init(std::string& err) {
-    GLuint vs = 0, fs = 0;
-    if (!compile(GL_VERTEX_SHADER, kVertex, vs, err) || !compile(GL_FRAGMENT_SHADER, kFragment, fs, err)) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        err = std::string("UI shader: ") + log;
-        release();
-        return false;
-    }
+    if (!buildGlProgram("UI", kVertex, kFragment, program_, err)) return false;
     projection_ = glGetUniformLocation(program_, "uProjection");
     texture_ = glGetUniformLocation(program_, "uTexture");
     white_ = glGetUniformLocation(program_, "uWhite");

@@ -4,6 +4,7 @@
 
 #include "platform/fx/particle_system.h"
 #include "platform/object/object.h"
+#include "platform/render/gl_program.h"
 
 namespace zv {
 
@@ -50,19 +51,6 @@ void main() {
 
 constexpr float kSmokeNearFade = 4.0f;  // metres
 
-bool compile(unsigned type, const char* src, unsigned& out, std::string& err) {
-    out = glCreateShader(type);
-    glShaderSource(out, 1, &src, nullptr);
-    glCompileShader(out);
-    GLint ok = 0;
-    glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
-    if (ok) return true;
-    char log[1024] = {};
-    glGetShaderInfoLog(out, sizeof log, nullptr, log);
-    err = std::string("particles: shader did not compile: ") + log;
-    return false;
-}
-
 }  // namespace
 
 ParticleBatches::ParticleBatches() {
@@ -97,21 +85,7 @@ void ParticleBatches::add(const ParticleSystem& ps, Vec3 right, Vec3 up) {
 }
 
 bool ParticleRenderer::init(std::string& err) {
-    unsigned vs = 0, fs = 0;
-    if (!compile(GL_VERTEX_SHADER, kVertex, vs, err) || !compile(GL_FRAGMENT_SHADER, kFragment, fs, err))
-        return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        err = "particles: shader program did not link";
-        return false;
-    }
+    if (!buildGlProgram("particles", kVertex, kFragment, program_, err)) return false;
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
     uPuff_ = glGetUniformLocation(program_, "uPuff");
     uNearFade_ = glGetUniformLocation(program_, "uNearFade");

@@ -29,6 +29,10 @@ void PlayerChecks::start() {
     Distance_traveled = 0;
     My_Constants::coins = 0;
     zv::setActive(controls, true);
+    // Room for every coin on the road to be hidden at once: picking one up then never grows the list.
+    std::vector<zv::Object*> coins;
+    zv::findAllWithTag(Tag::coin, coins);
+    storedCoins.reserve(coins.size());
 }
 
 void PlayerChecks::fixedUpdate() {

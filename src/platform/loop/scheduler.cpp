@@ -15,26 +15,53 @@ namespace {
 // Free lists by size class of 64 bytes; frames of sequences are small and short-lived.
 constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 32;
+// Frames a class carves at its first use: a kind of sequence started for many objects at once (a revival
+// per car wrecked in one volley) finds them all there instead of growing the pool frame by frame.
+constexpr std::size_t kFirstSlab = 64;
 struct FreeNode {
     FreeNode* next;
 };
+struct Slab {
+    Slab* next;
+};
 FreeNode* g_free[kClasses] = {};
+std::size_t g_carved[kClasses] = {};  // frames carved per class, free or running
+Slab* g_slabs = nullptr;  // kept for the life of the process, as the frames in them are
+
+// One block of frames for class `c`, each on its free list: as many as the class holds already (at least
+// kFirstSlab), so the pool doubles and a new high costs one trip to the heap.
+void carve(std::size_t c) {
+    const std::size_t frames = std::max(kFirstSlab, g_carved[c]);
+    const std::size_t bytes = c * kClass;
+    // The header is a whole class wide so that each frame keeps malloc's alignment.
+    auto* slab = static_cast<Slab*>(std::malloc(kClass + frames * bytes));
+    if (!slab) return;
+    slab->next = g_slabs;
+    g_slabs = slab;
+    char* at = reinterpret_cast<char*>(slab) + kClass;
+    for (std::size_t i = 0; i < frames; ++i, at += bytes) {
+        auto* f = reinterpret_cast<FreeNode*>(at);
+        f->next = g_free[c];
+        g_free[c] = f;
+    }
+    g_carved[c] += frames;
+}
 }  // namespace
 
 void* Seq::promise_type::operator new(std::size_t n) {
     std::size_t c = (n + kClass - 1) / kClass;
-    if (c < kClasses && g_free[c]) {
-        FreeNode* f = g_free[c];
+    if (c == 0 || c >= kClasses) return std::malloc(n);
+    if (!g_free[c]) carve(c);
+    if (FreeNode* f = g_free[c]) {
         g_free[c] = f->next;
         return f;
     }
-    if (c < kClasses) return std::malloc(c * kClass);
-    return std::malloc(n);
+    return std::malloc(c * kClass);  // no memory for a slab: one frame, kept in its class all the same
 }
 
 void Seq::promise_type::operator delete(void* p, std::size_t n) {
     std::size_t c = (n + kClass - 1) / kClass;
-    if (c < kClasses) {
+    if (c != 0 && c < kClasses) {
         auto* f = static_cast<FreeNode*>(p);
         f->next = g_free[c];
         g_free[c] = f;
@@ -76,6 +103,12 @@ void Scheduler::start(Component& owner, Seq seq) {
     --depth_;
     if (h.done()) seqs_[i].stopped = true;
     if (depth_ == 0) compact();
+}
+
+void Scheduler::expectOwners(size_t components) {
+    if (seqs_.capacity() >= components) return;
+    // Doubling: a load of n components moves the list log n times.
+    seqs_.reserve(std::max(components, seqs_.capacity() * 2));
 }
 
 void Scheduler::stopAll(const Component& owner) {

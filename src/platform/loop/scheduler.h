@@ -16,6 +16,9 @@ class Scheduler {
     ~Scheduler();
 
     void start(Component& owner, Seq seq);
+    // Room for one running sequence per component the engine holds, made as components are created (a
+    // scene's load, a pool's filling) rather than when many sequences first run at once mid-run.
+    void expectOwners(size_t components);
     void stopAll(const Component& owner);
     void resumeDue(double now, uint64_t frame);  // waits of seconds and of one frame
     void resumeEndOfFrame(uint64_t frame);

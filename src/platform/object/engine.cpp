@@ -98,6 +98,7 @@ void Engine::bringToLife(Object* root) {
 
 void Engine::registerComponent(Component* c) {
     c->handle_ = comps_.add(c);
+    scheduler_.expectOwners(comps_.capacity());
     for (uint32_t bit : {kPhaseUpdate, kPhaseFixed, kPhaseLate, kPhaseGui})
         if (c->phases_ & bit) phaseLists_[phaseIndex(bit)].push_back(c);
 }

@@ -50,10 +50,20 @@ void eraseOne(std::vector<T*>& v, T* x) {
 
 }  // namespace
 
+BodyRec* makeBodyRec() {
+    auto* r = new BodyRec();
+    // Room for a vehicle's parts up front: a recycled record keeps its lists, so a body that switches
+    // its colliders off and on (a wreck, a pool's re-placing) then never grows them in a steady frame.
+    r->parts.reserve(8);
+    r->riders.reserve(8);
+    return r;
+}
+
 ColliderRec* World::newColliderRec(Collider& c) {
     ColliderRec* r = nullptr;
     if (spareColliders_.empty()) {
         r = new ColliderRec();
+        ++madeColliders_;
     } else {
         r = spareColliders_.back();
         spareColliders_.pop_back();
@@ -71,11 +81,8 @@ ColliderRec* World::newColliderRec(Collider& c) {
 BodyRec* World::newBodyRec(Rigidbody& b) {
     BodyRec* r = nullptr;
     if (spareBodies_.empty()) {
-        r = new BodyRec();
-        // Room for a vehicle's parts up front: a recycled record keeps its lists, so a body that switches
-        // its colliders off and on (a wreck, a pool's re-placing) then never grows them in a steady frame.
-        r->parts.reserve(8);
-        r->riders.reserve(8);
+        r = makeBodyRec();
+        ++madeBodies_;
     } else {
         r = spareBodies_.back();
         spareBodies_.pop_back();

@@ -27,7 +27,12 @@ struct FreeBlock {
 struct Pool {
     std::mutex lock;  // worlds are built on one thread, but nothing forbids two engines on two
     std::array<FreeBlock*, kClasses> free{};
+    std::array<std::size_t, kClasses> idle{};  // blocks on each free list
 };
+
+std::size_t classOf(std::size_t size) {
+    return size == 0 ? 0 : (size - 1) / kGrain;
+}
 
 Pool& pool() {
     static Pool* p = new Pool();  // never destroyed: Bullet may free blocks during static destruction
@@ -35,13 +40,14 @@ Pool& pool() {
 }
 
 void* allocate(std::size_t size) {
-    const std::size_t cls = size == 0 ? 0 : (size - 1) / kGrain;
+    const std::size_t cls = classOf(size);
     char* raw = nullptr;
     if (cls < kClasses) {
         Pool& p = pool();
         std::lock_guard<std::mutex> g(p.lock);
         if (FreeBlock* b = p.free[cls]) {
             p.free[cls] = b->next;
+            --p.idle[cls];
             raw = reinterpret_cast<char*>(b);
         }
     }
@@ -64,9 +70,34 @@ void release(void* ptr) {
     auto* b = reinterpret_cast<FreeBlock*>(raw);
     b->next = p.free[cls];
     p.free[cls] = b;
+    ++p.idle[cls];
 }
 
 }  // namespace
+
+void reserveBulletBlocks(std::initializer_list<BlockDemand> demand) {
+    std::array<std::size_t, kClasses> want{};
+    for (const BlockDemand& d : demand) {
+        // Bullet's aligned allocation asks for the object, a pointer back to the block and the slack to
+        // align it.
+        const std::size_t asked = d.size + sizeof(void*) + 15;
+        if (const std::size_t cls = classOf(asked); cls < kClasses) want[cls] += d.count;
+    }
+    Pool& p = pool();
+    std::lock_guard<std::mutex> g(p.lock);
+    // Idle blocks enough for all of it at once: what is in use now belongs to others of the class as much as
+    // to these objects, so none of it is counted as theirs.
+    for (std::size_t cls = 0; cls < kClasses; ++cls) {
+        while (p.idle[cls] < want[cls]) {
+            void* raw = std::malloc(kHeader + (cls + 1) * kGrain);
+            if (!raw) return;
+            auto* b = static_cast<FreeBlock*>(raw);  // `allocate` writes its class when it hands it out
+            b->next = p.free[cls];
+            p.free[cls] = b;
+            ++p.idle[cls];
+        }
+    }
+}
 
 void installBulletMemory() {
     // Before Bullet's first allocation: a block from the plain heap must never reach `release`.

@@ -22,9 +22,17 @@ bool Bounds::intersects(const Bounds& o) const {
     return std::fabs(d.x) <= e.x && std::fabs(d.y) <= e.y && std::fabs(d.z) <= e.z;
 }
 
-Collider::Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger) {}
+// Counted from creation, active or not: the world makes room for every collider that may join it.
+Collider::Collider() {
+    World::componentsChanged(1, 0);
+}
+
+Collider::Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger) {
+    World::componentsChanged(1, 0);
+}
 
 Collider::~Collider() {
+    World::componentsChanged(-1, 0);
     if (rec_) rec_->world->forgetCollider(rec_);
 }
 

@@ -37,7 +37,7 @@ class Collider : public Component {
   public:
     bool isTrigger = false;
 
-    Collider() = default;
+    Collider();
     Collider(const Collider& o);  // a copy starts outside the world
     ~Collider() override;
 

@@ -28,6 +28,11 @@ Vec3 angularMask(Freeze c) {
 
 }  // namespace
 
+// Counted from creation, active or not: the world makes room for every body that may join it.
+Rigidbody::Rigidbody() {
+    World::componentsChanged(0, 1);
+}
+
 Rigidbody::Rigidbody(const Rigidbody& o)
     : Component(o),
       mass(o.mass),
@@ -36,9 +41,12 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       maxAngularVelocity(o.maxAngularVelocity),
       useGravity(o.useGravity),
       isKinematic(o.isKinematic),
-      constraints(o.constraints) {}
+      constraints(o.constraints) {
+    World::componentsChanged(0, 1);
+}
 
 Rigidbody::~Rigidbody() {
+    World::componentsChanged(0, -1);
     if (rec_) rec_->world->forgetBody(rec_);
 }
 

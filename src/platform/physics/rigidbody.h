@@ -53,7 +53,7 @@ class Rigidbody : public Component {
     bool isKinematic = false;  // moved only through its transform; pushes dynamic bodies, feels nothing
     Freeze constraints = Freeze::None;
 
-    Rigidbody() = default;
+    Rigidbody();
     Rigidbody(const Rigidbody& o);  // a copy starts outside the world, at rest
     ~Rigidbody() override;
 

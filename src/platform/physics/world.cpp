@@ -66,6 +66,12 @@ struct World::Dynamics final : btDiscreteDynamicsWorld {
     btAlignedObjectArray<btRigidBody*> turning_;  // kept between steps: it grows once
 };
 
+// The dispatcher with room for its manifold list made ahead.
+struct World::Dispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void reserveManifolds(int n) { m_manifoldsPtr.reserve(n); }
+};
+
 struct World::Filter : btOverlapFilterCallback {
     World* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
@@ -77,7 +83,7 @@ struct World::Filter : btOverlapFilterCallback {
 World::World(Engine& engine) : engine_(engine) {
     installBulletMemory();
     config_ = new btDefaultCollisionConfiguration();
-    dispatcher_ = new btCollisionDispatcher(config_);
+    dispatcher_ = new Dispatcher(config_);
     dispatcher_->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, boxBoxAlgorithm());
     auto* tree = new btDbvtBroadphase();
     tree->setVelocityPrediction(kLeafLead);
@@ -167,7 +173,69 @@ bool World::needPair(const btCollisionObject* a, const btCollisionObject* b) con
     return (sa.body && !sa.body->kinematic) || (sb.body && !sb.body->kinematic);
 }
 
+void World::reserveForComponents() {
+    const size_t nc = colliderComponents_, nb = bodyComponents_;
+    if (nc <= reservedColliders_ && nb <= reservedBodies_) return;
+    reservedColliders_ = std::max(reservedColliders_, nc);
+    reservedBodies_ = std::max(reservedBodies_, nb);
+    // A record made again within a step (a body coming on takes its colliders in anew, a trigger flag
+    // switched) sits beside its dead one until the next step frees it.
+    colliders_.reserve(2 * reservedColliders_);
+    bodies_.reserve(2 * reservedBodies_);
+    spareColliders_.reserve(2 * reservedColliders_);
+    spareBodies_.reserve(2 * reservedBodies_);
+    while (madeColliders_ < 2 * reservedColliders_) {
+        spareColliders_.push_back(new ColliderRec());
+        ++madeColliders_;
+    }
+    while (madeBodies_ < 2 * reservedBodies_) {
+        spareBodies_.push_back(makeBodyRec());
+        ++madeBodies_;
+    }
+    const size_t objects = reservedColliders_ + reservedBodies_;
+    contacts_.reserve(objects);
+    fresh_.reserve(objects);
+    events_.reserve(2 * objects);  // an exit and an enter for each pair that changes
+    // A box per collider, and the one it replaces while its body is rebuilt; a proxy per collision object
+    // with a leaf and an inner node in the broadphase tree; per body a compound beside the one it replaces,
+    // and their child lists as they double on the way to a vehicle's parts.
+    const size_t rc = reservedColliders_, rb = reservedBodies_;
+    reserveBulletBlocks({{sizeof(btCollisionObject), rc},
+                         {sizeof(btBoxShape), 2 * rc},
+                         {sizeof(btDbvtProxy), objects},
+                         {sizeof(btDbvtNode), 2 * objects},
+                         {sizeof(btRigidBody), rb},
+                         {sizeof(btCompoundShape), 2 * rb},
+                         {sizeof(btCompoundShapeChild), 2 * rb},
+                         {2 * sizeof(btCompoundShapeChild), 2 * rb},
+                         {4 * sizeof(btCompoundShapeChild), rb},
+                         {8 * sizeof(btCompoundShapeChild), rb}});
+    static_cast<Dispatcher*>(dispatcher_)->reserveManifolds(static_cast<int>(objects));
+    growPairCache(static_cast<int>(objects));
+}
+
+void World::growPairCache(int pairs) {
+    btOverlappingPairCache* cache = broadphase_->getOverlappingPairCache();
+    if (cache->getOverlappingPairArray().capacity() >= pairs) return;
+    // The hashed cache sizes its hash table only as its pair list grows, in a private step: so grow the list
+    // by adding stand-in pairs, then take them off again, last first, which leaves the real pairs' order
+    // (the order contacts are found in) as it was.
+    std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(pairs) + 1);
+    for (size_t i = 0; i < standIns.size(); ++i) {
+        standIns[i].m_uniqueId = -1 - static_cast<int>(i);  // never a real proxy's id
+        standIns[i].m_collisionFilterGroup = standIns[i].m_collisionFilterMask = -1;
+    }
+    cache->setOverlapFilterCallback(nullptr);  // ours reads each proxy's owner, which stand-ins lack
+    const int added = pairs - cache->getNumOverlappingPairs();
+    for (int i = 0; i < added; ++i)
+        cache->addOverlappingPair(&standIns[i], &standIns[i + 1]);
+    for (int i = added - 1; i >= 0; --i)
+        cache->removeOverlappingPair(&standIns[i], &standIns[i + 1], dispatcher_);
+    cache->setOverlapFilterCallback(filter_);
+}
+
 void World::prepareQuery() {
+    reserveForComponents();
     flushPending();
     if (Transform::changeCount() != seenChanges_) {
         syncPoses();
@@ -243,6 +311,7 @@ void World::writeBack() {
 
 void World::step(float dt) {
     Defer d(*this);
+    reserveForComponents();
     collectGarbage();  // nothing is queued yet, so no event still points at a dead record
     pollFields();
     flushPending();

@@ -3,7 +3,9 @@
 // forward-declared here: their headers stay inside the .cpp files.
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/object/engine.h"
@@ -166,6 +168,16 @@ struct Event {
 // Routes Bullet's allocations through blocks kept by size (bullet_memory.cpp); call before any Bullet object
 // exists.
 void installBulletMemory();
+// Carves blocks ahead for what Bullet will ask for: `count` blocks of `size` bytes per entry, counting those
+// made already (in use or free). Sizes that share a block class add up.
+struct BlockDemand {
+    std::size_t size;
+    std::size_t count;
+};
+void reserveBulletBlocks(std::initializer_list<BlockDemand> demand);
+
+// A fresh body record with room for a vehicle's parts.
+BodyRec* makeBodyRec();
 
 // Bullet's box-box contacts with a short way for unturned pairs (box_box.cpp).
 btCollisionAlgorithmCreateFunc* boxBoxAlgorithm();
@@ -195,6 +207,12 @@ class World final : public PhysicsHooks {
     void forgetBody(BodyRec* r);
     // Takes in every active body and collider that exists already.
     void adoptExisting();
+
+    // Collider and Rigidbody components alive in the process, active or not: each may join the world.
+    static void componentsChanged(int colliders, int bodies) {
+        colliderComponents_ += colliders;
+        bodyComponents_ += bodies;
+    }
 
     // Makes pending records real and moved transforms current, for a query between steps.
     void prepareQuery();
@@ -241,12 +259,20 @@ class World final : public PhysicsHooks {
     void drain();
     void deliver(const Event& e);
 
+    // Records, Bullet's blocks and tables for every collider and body component there is, made when they
+    // are created (a scene's load, a pool's filling) rather than when they first join the world together.
+    void reserveForComponents();
+    void growPairCache(int pairs);
+
     ColliderRec* newColliderRec(Collider& c);
     BodyRec* newBodyRec(Rigidbody& b);
     // Records that left the world are kept for the next ones to join: a pooled object that comes back
     // every shot makes no new record.
     std::vector<ColliderRec*> spareColliders_;
     std::vector<BodyRec*> spareBodies_;
+    size_t madeColliders_ = 0, madeBodies_ = 0;  // records ever made, live, dead or spare
+    size_t reservedColliders_ = 0, reservedBodies_ = 0;
+    inline static size_t colliderComponents_ = 0, bodyComponents_ = 0;
 
     Engine& engine_;
     btDefaultCollisionConfiguration* config_ = nullptr;
@@ -255,6 +281,7 @@ class World final : public PhysicsHooks {
     btConstraintSolver* solver_ = nullptr;
     btDiscreteDynamicsWorld* world_ = nullptr;
     struct Filter;
+    struct Dispatcher;
     Filter* filter_ = nullptr;
 
     Vec3 gravity_{0, -9.81f, 0};

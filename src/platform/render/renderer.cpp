@@ -1009,6 +1009,9 @@ void Renderer::draw(int width, int height) {
     setUniforms(standing);
     for (const Impl::Batch& b : r.batches)
         if (b.cls == 0) drawBatch(b);
+    // The software rasteriser starts on a frame's triangles only when they are flushed: handing it
+    // what stands on the ground now lets it fill those pixels while this thread goes on with the rest.
+    glFlush();
     glFrontFace(GL_CW);
     const Program& propProgram = r.matte[lightCount > 0 ? 1 : 0];
     setUniforms(propProgram);
@@ -1167,6 +1170,7 @@ void Renderer::draw(int width, int height) {
     r.particles.draw(glm::value_ptr(viewProj), ct.right(), ct.up());
     stats_.particleDrawCalls = r.particles.draws();
 
+    glFlush();  // the same for the rest of the scene while the canvases are laid out
     // Leave GL as the UI drawn next expects it.
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);

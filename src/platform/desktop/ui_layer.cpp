@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -103,8 +104,19 @@ void fillRoundedFace(ImDrawList& list, Vec2 topLeft, Vec2 bottomRight, const UiF
     const float rimWidth = std::max(f.rimWidth, 0.0f);
     rounding = std::clamp(rounding, fringe + rimWidth, std::min(b.x - a.x, b.y - a.y) * 0.5f);
     constexpr int kPoints = 6;  // on each quarter circle
-    constexpr float kPi = 3.14159265f;
-    const float start[4] = {kPi, 1.5f * kPi, 0, 0.5f * kPi};  // top left, top right, bottom right, left
+    // The outline's directions from each corner's centre (top left, top right, bottom right, bottom
+    // left, clockwise on screen), the same for every face: worked out once.
+    static const std::array<ImVec2, 4 * kPoints> kArc = [] {
+        constexpr float kPi = 3.14159265f;
+        const float start[4] = {kPi, 1.5f * kPi, 0, 0.5f * kPi};
+        std::array<ImVec2, 4 * kPoints> d{};
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < kPoints; ++i) {
+                const float t = start[k] + 0.5f * kPi * static_cast<float>(i) / (kPoints - 1);
+                d[static_cast<size_t>(k * kPoints + i)] = {std::cos(t), std::sin(t)};
+            }
+        return d;
+    }();
     ImVec2 centre[4];
     for (int k = 0; k < 4; ++k)
         centre[k] = {k == 0 || k == 3 ? a.x + rounding : b.x - rounding,
@@ -132,9 +144,8 @@ void fillRoundedFace(ImDrawList& list, Vec2 topLeft, Vec2 bottomRight, const UiF
         const bool onRim = rimWidth > 0 && ring > 0;
         for (int k = 0; k < 4; ++k)
             for (int i = 0; i < kPoints; ++i) {
-                const float t = start[k] + 0.5f * kPi * static_cast<float>(i) / (kPoints - 1);
-                const ImVec2 p{centre[k].x + std::cos(t) * radius[ring],
-                               centre[k].y + std::sin(t) * radius[ring]};
+                const ImVec2 d = kArc[static_cast<size_t>(k * kPoints + i)];
+                const ImVec2 p{centre[k].x + d.x * radius[ring], centre[k].y + d.y * radius[ring]};
                 Color c = onRim ? f.rim : shade(p.y);
                 if (outside) c.a = 0;
                 list.PrimWriteVtx(p, uv, rgba(c));

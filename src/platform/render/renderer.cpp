@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/gl_program.h"
 #include "platform/render/particles.h"
 #include "platform/render/seeded_random.h"
 #include "platform/render/shaders.h"
@@ -133,43 +134,9 @@ struct Program {
         spot = -1, haze = -1, glow = -1, stars = -1, right = -1, up = -1, size = -1;
 };
 
-bool compile(unsigned type, const std::string& src, unsigned& out, std::string& err) {
-    out = glCreateShader(type);
-    const char* s = src.c_str();
-    glShaderSource(out, 1, &s, nullptr);
-    glCompileShader(out);
-    GLint ok = 0;
-    glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
-    if (ok) return true;
-    char log[2048] = {};
-    glGetShaderInfoLog(out, sizeof log, nullptr, log);
-    err = std::string("renderer: shader did not compile: ") + log;
-    glDeleteShader(out);
-    return false;
-}
-
 bool link(Program& p, const char* vs, const char* fs, const std::string& defines, std::string& err) {
-    std::string head = "#version 330 core\n" + defines;
-    unsigned v = 0, f = 0;
-    if (!compile(GL_VERTEX_SHADER, head + vs, v, err)) return false;
-    if (!compile(GL_FRAGMENT_SHADER, head + fs, f, err)) {
-        glDeleteShader(v);
-        return false;
-    }
-    p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
-    glLinkProgram(p.id);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-        err = std::string("renderer: shader program did not link: ") + log;
-        return false;
-    }
+    const std::string head = "#version 330 core\n" + defines;
+    if (!buildGlProgram("renderer", (head + vs).c_str(), (head + fs).c_str(), p.id, err)) return false;
     auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
     p.viewProj = u("uViewProj"), p.parent = u("uParent"), p.camPos = u("uCamPos"), p.sunDir = u("uSunDir");
     p.sunColor = u("uSunColor"), p.skyAmbient = u("uSkyAmbient"), p.groundAmbient = u("uGroundAmbient");

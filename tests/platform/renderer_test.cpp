@@ -118,6 +118,36 @@ TEST_P(RendererShadows, FallOnTheGroundUnderACaster) {
         EXPECT_LT(under, beside - 60) << "quality " << quality;
 }
 
+// A slab lying on the ground (the road's asphalt, a box whose top is the ground's level) casts
+// nothing: pressed onto the ground it would darken itself and hide every other shadow on it.
+TEST_P(RendererShadows, NoneFromWhatLiesFlatOnTheGround) {
+    const int quality = GetParam();
+    store->setInt("graphicsQuality", quality);
+    auto slabLum = [&](bool caster) {
+        TearDown();
+        SetUp();
+        store->setInt("graphicsQuality", quality);
+        build(std::string(R"({"objects": [
+            {"name": "Cam", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
+             "components": [{"type": "Camera"}]},
+            {"name": "Env", "components": [{"type": "Environment", "sunDirection": [0, -1, 0.001],
+                                            "shadowStrength": 0.9, "fogStart": 500, "fogEnd": 900}]},
+            {"name": "Ground", "scale": [400, 1, 400],
+             "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [0.2, 0.2, 0.2, 1]}]},
+            {"name": "Asphalt", "position": [0, -0.05, 0], "scale": [40, 0.1, 40],
+             "components": [{"type": "MeshRenderer", "mesh": "box", "color": [1, 1, 1, 1],
+                             "castShadows": )") +
+              (caster ? "true" : "false") + "}]}]}");
+        EXPECT_EQ(draw().shadowDrawCalls, 0) << "quality " << quality;
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        desktop.readPixels(px, w, h);
+        const uint8_t* p = &px[(static_cast<size_t>(h / 2) * w + w / 2) * 4];
+        return p[0] + p[1] + p[2];
+    };
+    EXPECT_NEAR(slabLum(true), slabLum(false), 6) << "quality " << quality;
+}
+
 INSTANTIATE_TEST_SUITE_P(Qualities, RendererShadows, ::testing::Values(0, 1, 2));
 
 }  // namespace

@@ -90,6 +90,7 @@ struct GpuModel {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
     glm::vec3 centre{0};
+    glm::vec3 half{0};  // half the sides of the mesh's box
     float radius = 0;
     int far = -1;  // the simpler mesh drawn beyond `farFrom` metres, if the model has one
     float farFrom = 0;
@@ -325,7 +326,8 @@ struct Renderer::Impl {
         g.indexCount = static_cast<int>(scratch.indices.size());
         Vec3 lo = scratch.boundsMin, hi = scratch.boundsMax;
         g.centre = (G(lo) + G(hi)) * 0.5f;
-        g.radius = glm::length(G(hi) - G(lo)) * 0.5f;
+        g.half = (G(hi) - G(lo)) * 0.5f;
+        g.radius = glm::length(g.half);
         models.push_back(g);
         int i = static_cast<int>(models.size()) - 1;
         if (build) modelIndex[&d] = i;
@@ -726,7 +728,11 @@ void Renderer::draw(int width, int height) {
             !groundClass && rad * pixelsPerRadian < (glow > 0 ? kGlowPixels : kMinPixels) * dist;
         bool visible =
             !tiny && inView(c, rad) && (groundClass || dist - rad < (reach > 0 ? reach : drawDistance));
-        bool caster = !tiny && shadows && castShadows && !groundClass &&
+        // What lies flat on the ground (the road's asphalt) has no shadow to cast: pressed onto the
+        // ground it would only darken itself.
+        const float top = c.y + std::fabs(world[0].y) * g.half.x + std::fabs(world[1].y) * g.half.y +
+                          std::fabs(world[2].y) * g.half.z;
+        bool caster = !tiny && shadows && castShadows && !groundClass && top > kShadowPlane &&
                       glm::length(glm::vec2(c.x - shadowCentre.x, c.z - shadowCentre.z)) < R + rad;
         if (lampsOn && !g.desc->lights.empty() && dist < 150)
             for (const ModelLight& ml : g.desc->lights)

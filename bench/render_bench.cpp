@@ -18,6 +18,7 @@
 #include "platform/desktop/ui_layer.h"
 #include "platform/object/statics.h"
 #include "platform/ui/widgets.h"
+#include "traffic/autopilot.h"
 
 #include <imgui.h>
 
@@ -66,12 +67,22 @@ void renderSteadyFrames(benchmark::State& state, std::vector<zv::PrefValue> pref
         state.SkipWithError(s.err.c_str());
         return;
     }
-    zv::Input::state().held[static_cast<int>(zv::Control::Accelerate)] = true;
+    // Driven through the traffic as a player would (the lanes kept, no wreck): holding the
+    // accelerator alone crashes into a car within ten seconds, and the timed frame would be the
+    // crash's dip to black.
+    zv::test::Autopilot pilot;
+    s.app.setInputSource(&pilot);
     // Under way, past the first gear shifts and the opening cut's dip to black (a full-screen fade
     // is no steady frame).
-    for (int i = 0; i < 600; ++i) {
+    zv::Object* fade = zv::findByPath("Fader/Black");
+    for (int i = 0; i < 600 || (fade && fade->activeInHierarchy() && i < 1200); ++i) {
         s.app.frame(1.0 / 60.0);
         if (i % 40 == 0) s.desktop.render();  // the driver compiles its shader variants on first use
+    }
+    s.app.setInputSource(nullptr);
+    if (fade && fade->activeInHierarchy()) {
+        state.SkipWithError("the screen is still fading: no steady frame to time");
+        return;
     }
     s.desktop.render();
     glFinish();

@@ -332,8 +332,14 @@ void UiPointer::cancel() {
 
 void UiPainter::draw(ImDrawList& list, ImFont* font, const UiLayout& layout) {
     activeCanvases(canvases_);
+    // Hard edges: a face's rim already marks its outline, and a soft fringe round every face, shadow
+    // and bar is a ring of slivers the software rasteriser pays for (a sixth of the canvases' time)
+    // for a difference hardly seen. Text keeps its own smoothing.
+    const ImDrawListFlags flags = list.Flags;
+    list.Flags &= ~ImDrawListFlags_AntiAliasedFill;
     for (Canvas* c : canvases_)
         drawTree(list, font, layout, c->object(), Quat::identity(), false);
+    list.Flags = flags;
 }
 
 void UiPainter::drawGui(ImDrawList& list, ImFont* font, const UiLayout& layout) {

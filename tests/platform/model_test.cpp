@@ -304,6 +304,28 @@ TEST_P(FarMeshes, AreLighterTheSameSizeAndKeepTheirLamps) {
     EXPECT_EQ(glowing(distant), glowing(*m));
 }
 
+// From far off a box flush within a bigger box (a bumper, the underside) is not drawn; what stands
+// out of the body, or glows, is.
+TEST(Models, TheDistantMeshLeavesOutBoxesHiddenInTheBody) {
+    ModelDesc d;
+    std::string err;
+    ASSERT_TRUE(parse(R"({"parts": [{"box": [1.8, 0.6, 4.4], "at": [0, 0.6, 0], "material": "paint"},
+                  {"box": [1.84, 0.2, 0.7], "at": [0, 0.42, 1.9], "material": "trim"},
+                  {"box": [1.7, 0.05, 3.2], "at": [0, 0.35, 0], "material": "black"},
+                  {"box": [1.2, 0.3, 1.4], "at": [0, 1.05, 0], "material": "paint"},
+                  {"box": [1.7, 0.14, 0.7], "at": [0, 0.8, -1.9], "material": "taillamp"},
+                  {"box": [1.0, 0.3, 0.7], "at": [0, 0.5, 2.2], "material": "trim"}]})",
+                      d, err))
+        << err;
+    ModelDesc distant = simplifiedModel(d, Simplify::Distant);
+    std::vector<std::string> kept;  // each part's height in centimetres
+    for (const ModelPart& p : distant.parts)
+        kept.push_back(std::to_string(static_cast<int>(std::lround(p.at.y * 100))));
+    EXPECT_EQ(kept, (std::vector<std::string>{"60", "105", "80", "50"}))
+        << "the body, the cab standing on it, the glowing lamp and the box half outside; not the "
+           "flush bumper (42) nor the underside (35)";
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, FarMeshes,
                          ::testing::Values("car_saloon", "car_police", "car_bus", "truck_hauler",
                                            "truck_tanker", "car_van", "car_enemy"));

@@ -748,6 +748,29 @@ void buildModelMesh(const ModelDesc& d, ModelMesh& out) {
     ++g_built;
 }
 
+namespace {
+bool unturned(const ModelPart& p) {
+    return p.rotate.x == 0 && p.rotate.y == 0 && p.rotate.z == 0;
+}
+// An unturned box lying within another, bigger unturned box (give or take a few centimetres): a
+// bumper or an underside flush with a body, which nobody sees from far off.
+bool insideAnotherBox(const ModelDesc& d, const ModelPart& p) {
+    constexpr float kFlush = 0.05f;  // metres a part may stand proud of the box and still be hidden
+    if (p.shape != PartShape::Box || !unturned(p)) return false;
+    const Vec3 half = p.size * 0.5f;
+    for (const ModelPart& o : d.parts) {
+        if (&o == &p || o.shape != PartShape::Box || !unturned(o)) continue;
+        if (o.size.x * o.size.y * o.size.z <= p.size.x * p.size.y * p.size.z) continue;
+        const Vec3 oh = o.size * 0.5f;
+        if (std::fabs(p.at.x - o.at.x) + half.x <= oh.x + kFlush &&
+            std::fabs(p.at.y - o.at.y) + half.y <= oh.y + kFlush &&
+            std::fabs(p.at.z - o.at.z) + half.z <= oh.z + kFlush)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 ModelDesc simplifiedModel(const ModelDesc& d, Simplify level) {
     const bool distant = level == Simplify::Distant;
     const float kSmall = distant ? 0.6f : 0.2f;  // metres: below this a part is a detail
@@ -760,6 +783,7 @@ ModelDesc simplifiedModel(const ModelDesc& d, Simplify level) {
         ModelPart p = src;
         const ModelMaterial& m = d.materials[static_cast<size_t>(p.material)];
         const bool glows = m.emissive > 0 || m.nightGlow;
+        if (distant && !glows && insideAnotherBox(d, src)) continue;
         float biggest = std::max({p.size.x, p.size.y, p.size.z});
         if (p.shape == PartShape::Cylinder || p.shape == PartShape::Wheel)
             biggest = std::max(p.size.x, p.size.y);
@@ -772,7 +796,7 @@ ModelDesc simplifiedModel(const ModelDesc& d, Simplify level) {
             case PartShape::Wheel:
                 p.shape = PartShape::Cylinder;
                 p.axis = 'x';
-                p.sides = distant ? 5 : 8;
+                p.sides = distant ? 4 : 8;
                 p.flat = false;
                 p.taper = 1;
                 break;

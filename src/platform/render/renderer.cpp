@@ -281,7 +281,7 @@ struct Renderer::Impl {
             std::max(kFarFromMin, models[static_cast<size_t>(near)].radius * kFarPerRadius);
         auto distant = std::make_unique<ModelDesc>(simplifiedModel(d, Simplify::Distant));
         buildModelMesh(*distant, scratch);
-        if (scratch.indices.size() * 10 > farIndices * 7) return near;
+        if (scratch.indices.size() * 10 > farIndices * 8) return near;
         const int dm = uploadMesh(*distant, false);
         farModels.push_back(std::move(distant));
         GpuModel& g = models[static_cast<size_t>(near)];  // uploads may have moved the list

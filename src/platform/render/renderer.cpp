@@ -47,9 +47,9 @@ constexpr float kMinPixels = 1.5f, kGlowPixels = 0.6f;
 constexpr int kFarMinTriangles = 80;
 constexpr float kFarPerRadius = 14;
 constexpr float kFarFromMin = 25;
-// A vehicle of radius 2.5 m is about 50 pixels long at this many radii: its mirrors, lamps' rims and
+// A vehicle of radius 2.5 m is about 70 pixels long at this many radii: its mirrors, lamps' rims and
 // grille are gone; only its shape and colours are seen.
-constexpr float kDistantPerRadius = 32;
+constexpr float kDistantPerRadius = 22;
 
 // The engine's types into glm's. Both quaternions are Hamilton's, so the matrix glm makes from
 // (w, x, y, z) turns vectors exactly as the engine's own product does; handedness lies in the axes.

@@ -188,11 +188,13 @@ void BM_RenderDrivingScene1280x720Combat(benchmark::State& state) {
         state.SkipWithError(s.err.c_str());
         return;
     }
-    // Sampled every frame, as a player's held keys are: a press is seen when it starts.
-    struct Gunner : zv::InputSource {
-        void sample(zv::InputState& in, double) override {
-            for (zv::Control c : {zv::Control::Accelerate, zv::Control::Fire, zv::Control::Rocket})
-                in.held[static_cast<int>(c)] = true;
+    // Sampled every frame, as a player's held keys are: a press is seen when it starts. The lanes are
+    // kept by the autopilot, so the frames timed are of the fight, not of a wreck and its fade.
+    struct Gunner : zv::test::Autopilot {
+        void sample(zv::InputState& in, double t) override {
+            Autopilot::sample(in, t);
+            in.held[static_cast<int>(zv::Control::Fire)] = true;
+            in.held[static_cast<int>(zv::Control::Rocket)] = true;
         }
     } gunner;
     s.app.setInputSource(&gunner);

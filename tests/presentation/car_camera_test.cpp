@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "common/game_run.h"
 #include "core/SaveKeys.h"
 #include "gameplay/TyreRotate.h"
@@ -53,6 +57,54 @@ TEST_F(CarCameraRun, TwoViewPressesReturnToTheChaseViewWithTheInteriorHidden) {
     EXPECT_EQ(cam->cameraSwitchCount, 0);
     EXPECT_FALSE(inner->activeSelf());
     EXPECT_EQ(cam->cameraMode, CarCamera::Top);
+}
+
+// Whether the segment from `a` to `b` passes through the axis-aligned box at `centre` with `size`.
+bool segmentCrossesBox(Vec3 a, Vec3 b, Vec3 centre, Vec3 size) {
+    float t0 = 0, t1 = 1;
+    const float from[3] = {a.x, a.y, a.z}, to[3] = {b.x, b.y, b.z};
+    const float mid[3] = {centre.x, centre.y, centre.z}, half[3] = {size.x / 2, size.y / 2, size.z / 2};
+    for (int i = 0; i < 3; ++i) {
+        const float d = to[i] - from[i], lo = mid[i] - half[i] - from[i], hi = mid[i] + half[i] - from[i];
+        if (std::fabs(d) < 1e-6f) {
+            if (lo > 0 || hi < 0) return false;
+            continue;
+        }
+        float e0 = lo / d, e1 = hi / d;
+        if (e0 > e1) std::swap(e0, e1);
+        t0 = std::max(t0, e0);
+        t1 = std::min(t1, e1);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+TEST_F(CarCameraRun, FromTheCabTheDashboardHidesTheGunBarrels) {
+    begin();
+    frames(150);
+    hold(Control::View, true);
+    frames(1);
+    hold(Control::View, false);
+    frames(2);
+    ASSERT_EQ(cam->cameraMode, CarCamera::FPS);
+    Object* dash = findByPath("player/Interior");
+    ASSERT_TRUE(dash->activeInHierarchy());
+    // In the vehicle's own axes, where the dashboard is an upright box.
+    const Transform& body = car->transform();
+    const Vec3 eye = body.inverseTransformPoint(cam->transform().position());
+    for (const char* gun : {"player/GunL0/Barrel", "player/GunR0/Barrel"}) {
+        for (const char* tube : {"Tube0", "Tube1", "Tube2"}) {
+            Object* t = findByPath(std::string(gun) + "/" + tube);
+            ASSERT_NE(t, nullptr) << gun << "/" << tube;
+            for (float end : {-0.5f, 0.5f}) {  // the unit cylinder's two ends
+                Vec3 p = body.inverseTransformPoint(t->transform().transformPoint({0, end, 0}));
+                EXPECT_TRUE(segmentCrossesBox(eye, p, dash->transform().localPosition(),
+                                              dash->transform().localScale()))
+                    << gun << "/" << tube << " end " << end << " in sight at " << p.x << ", " << p.y << ", "
+                    << p.z;
+            }
+        }
+    }
 }
 
 TEST_F(CarCameraRun, AMissingHoodAnchorFallsBackOnTheSameFrame) {

@@ -232,12 +232,15 @@ TEST_F(StageVolume, TheMainMenusSettingsButtonOpensThePanelAndBackReturns) {
     frames(30);
     EXPECT_TRUE(findByPath("Canvas/SettingsPanel")->activeSelf());
     EXPECT_FALSE(findByPath("Canvas/RightBar")->activeSelf()) << "the main buttons make room";
+    EXPECT_FALSE(findByPath("Canvas/BottomBar")->activeSelf())
+        << "the help buttons would stick out past the panel";
     slider("Master")->setValue(0.5f);
     EXPECT_FLOAT_EQ(app->store().getFloat(Key::CurVolALL.name), 0.5f);
     press("Canvas/SettingsPanel/Back");
     frames(30);
     EXPECT_FALSE(findByPath("Canvas/SettingsPanel")->activeSelf());
     EXPECT_TRUE(findByPath("Canvas/RightBar")->activeSelf());
+    EXPECT_TRUE(findByPath("Canvas/BottomBar")->activeSelf());
 }
 
 TEST_F(StageVolume, TheDrivingPageChoosesTheTouchControlStyle) {

@@ -220,10 +220,9 @@ TEST(StoreProcess, KilledGameRunsLoseNoReportedSaveAndBreakNothing) {
         else if (has(run.out, kMarkText[kOpening]))
             ++midSave;
         // Both lines in one read: the store was quicker than this loop saw, so the last measure stands.
-        if (run.seen[kOpening] != kUnseen && run.seen[kSaved] > run.seen[kOpening]) {
+        if (run.seen[kOpening] != kUnseen && run.seen[kSaved] > run.seen[kOpening])
             storeTime = run.seen[kSaved] - run.seen[kOpening];
-            longestStart = std::max(longestStart, run.seen[kSaved]);
-        }
+        longestStart = std::max(longestStart, run.seen[kSaved]);
         std::error_code ec;  // a round killed before the game made its directory leaves none
         for (const auto& e : fs::directory_iterator(data, ec))
             if (e.path().filename().string().find(".corrupt-") != std::string::npos) {

@@ -52,6 +52,9 @@ bool GameApp::boot(const AppOptions& o, std::string& err) {
         }
         Analytics::setFile("");
     } else {
+        // From here the store opens, creates or mends its file: a run killed before "boot: saved" must
+        // still leave every save of earlier runs whole.
+        log("boot: opening saved progress");
         std::string dirError;  // the store says so, and plays from memory
         makeDataDir(opts_.dataDir, dirError);
         store_ = openSqliteStore(opts_.dataDir + "/progress.db");
@@ -60,7 +63,11 @@ bool GameApp::boot(const AppOptions& o, std::string& err) {
     engine_->setStore(store_.get());
     for (const PrefValue& p : opts_.prefs)
         applyPref(*store_, p);
-    if (!opts_.prefs.empty()) store_->save();
+    if (!opts_.prefs.empty()) {
+        store_->save();
+        // Written once the commit has returned (a failed one said so on a "store:" line just before).
+        log("boot: saved " + std::to_string(opts_.prefs.size()) + " --pref values");
+    }
     loadPlayerSettings();  // keys, tilt and text as the player set them
 
     if (!opts_.inputFile.empty()) {

@@ -10,13 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/services/log.h"
@@ -27,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 constexpr int kBlobs = 4;
 constexpr size_t kBlobBytes = 16 * 1024;  // a round's save spans many pages, so kills land inside it
@@ -50,14 +52,30 @@ uintmax_t fileSize(const std::string& path) {
     return ec ? 0 : n;
 }
 
-struct KilledRun {
-    std::string out;
-    bool killed = false;  // false: it exited by itself
+// The lines the game writes on its way up, in order. A round's kill is timed from one of them, so it
+// lands in the same stretch of start-up however slow this build or this machine is.
+enum Mark { kOpening, kSaved, kLoaded, kMarks };
+constexpr const char* kMarkText[kMarks] = {"boot: opening saved progress", "boot: saved ", "scene: loaded"};
+constexpr Clock::duration kUnseen = Clock::duration::min();
+// A hang guard for a game that never reaches its mark, not a speed goal.
+constexpr auto kMarkWait = std::chrono::seconds(120);
+
+struct KillPlan {
+    Mark from;
+    Clock::duration after;
 };
 
-// Starts the game under umask 000 writing this round's keys, and kills it `after` its start.
-KilledRun runAndKill(const std::vector<std::string>& args, Clock::duration after) {
+struct KilledRun {
+    std::string out;  // everything the game wrote before it died
+    bool killed = false;  // false: it exited by itself
+    std::array<Clock::duration, kMarks> seen;  // after the fork, as read here before the kill; or kUnseen
+};
+
+// Starts the game under umask 000 writing this round's keys, and kills it `plan.after` once it has
+// written the line `plan.from`.
+KilledRun runAndKill(const std::vector<std::string>& args, const KillPlan& plan) {
     KilledRun r;
+    r.seen.fill(kUnseen);
     int fds[2];
     if (pipe(fds) != 0) return r;
     std::vector<char*> argv;
@@ -80,21 +98,31 @@ KilledRun runAndKill(const std::vector<std::string>& args, Clock::duration after
         close(fds[0]);
         return r;
     }
-    const Clock::time_point deadline = start + after;
+    Clock::time_point deadline = start + kMarkWait;
+    size_t scanned = 0;  // r.out up to here is whole lines already looked at
     char buf[4096];
     bool open = true;
     while (open) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) break;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
         const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0)
+        if (n <= 0) {
             open = false;
-        else
-            r.out.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        const Clock::time_point got = Clock::now();
+        r.out.append(buf, static_cast<size_t>(n));
+        for (size_t end; (end = r.out.find('\n', scanned)) != std::string::npos; scanned = end + 1)
+            for (int m = 0; m < kMarks; ++m)
+                if (r.seen[m] == kUnseen &&
+                    r.out.compare(scanned, std::strlen(kMarkText[m]), kMarkText[m]) == 0) {
+                    r.seen[m] = got - start;
+                    if (m == plan.from) deadline = got + plan.after;
+                }
     }
-    std::this_thread::sleep_until(deadline);
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -104,6 +132,11 @@ KilledRun runAndKill(const std::vector<std::string>& args, Clock::duration after
         r.out.append(buf, static_cast<size_t>(n));
     close(fds[0]);
     return r;
+}
+
+bool has(const std::string& out, const char* lineStart) {
+    return out.compare(0, std::strlen(lineStart), lineStart) == 0 ||
+           out.find(std::string("\n") + lineStart) != std::string::npos;
 }
 
 std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
@@ -141,6 +174,14 @@ TEST(StoreProcess, KilledGameRunsLoseNoReportedSaveAndBreakNothing) {
 
     std::vector<int> reported;  // rounds whose save the game reported before it was killed
     int corrupt = 0, otherStoreLines = 0, exitedEarly = 0;
+    int midSave = 0;  // rounds killed after the store began to open and before the save was reported
+    // The store's start-up (open, mend, write these keys) as the last round that got through it took: a few
+    // milliseconds, several times that under the sanitizers or on a busy machine.
+    Clock::duration storeTime = kUnseen, longestStart{};
+    auto upTo = [&rng](Clock::duration most) {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(most).count();
+        return std::chrono::microseconds(std::uniform_int_distribution<long long>(0, us)(rng));
+    };
     uintmax_t walMax = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
@@ -155,24 +196,33 @@ TEST(StoreProcess, KilledGameRunsLoseNoReportedSaveAndBreakNothing) {
             args.push_back("--pref");
             args.push_back("blob" + std::to_string(j) + "=text:" + blob(round, j));
         }
-        using std::chrono::microseconds;
-        microseconds after;
+        KillPlan plan;
+        // The background checkpoint runs 2 s after the run's first commit, the save of these keys.
         if (round % longEvery == longEvery - 1)
-            after = microseconds(std::uniform_int_distribution<int>(1'900'000, 2'600'000)(rng));
-        else if (round % 4 == 3)
-            after = microseconds(std::uniform_int_distribution<int>(40'000, 400'000)(rng));
+            plan = {kSaved, 1900ms + upTo(700ms)};
+        else if (round % 4 == 3 || storeTime == kUnseen)
+            plan = {kLoaded, upTo(400ms)};  // the frames commit what they write
         else
-            after = microseconds(std::uniform_int_distribution<int>(0, 40'000)(rng));  // start-up: open, save
-        const KilledRun run = runAndKill(args, after);
+            plan = {kOpening, upTo(storeTime * 5 / 4)};  // open, create or mend, write; some land just after
+        const KilledRun run = runAndKill(args, plan);
         if (!run.killed) {
             ++exitedEarly;
             ADD_FAILURE() << "the game exited by itself:\n" << run.out;
+        } else if (!has(run.out, kMarkText[plan.from])) {
+            ADD_FAILURE() << "the game never wrote \"" << kMarkText[plan.from] << "\":\n" << run.out;
         }
         for (const std::string& l : linesStarting(run.out, "store:")) {
             ++(l.find(" is corrupt (") != std::string::npos ? corrupt : otherStoreLines);
             ADD_FAILURE() << l;
         }
-        if (run.out.find("scene: loaded") != std::string::npos) reported.push_back(round);
+        if (has(run.out, kMarkText[kSaved]))
+            reported.push_back(round);
+        else if (has(run.out, kMarkText[kOpening]))
+            ++midSave;
+        // Both lines in one read: the store was quicker than this loop saw, so the last measure stands.
+        if (run.seen[kOpening] != kUnseen && run.seen[kSaved] > run.seen[kOpening])
+            storeTime = run.seen[kSaved] - run.seen[kOpening];
+        longestStart = std::max(longestStart, run.seen[kSaved]);
         std::error_code ec;  // a round killed before the game made its directory leaves none
         for (const auto& e : fs::directory_iterator(data, ec))
             if (e.path().filename().string().find(".corrupt-") != std::string::npos) {
@@ -193,6 +243,7 @@ TEST(StoreProcess, KilledGameRunsLoseNoReportedSaveAndBreakNothing) {
     }
     EXPECT_LE(walMax, kWalBound) << "the journal keeps growing across killed runs";
     ASSERT_FALSE(reported.empty()) << "no round got as far as its save";
+    EXPECT_GT(midSave, 0) << "no round was killed between opening the store and its save";
 
     Log::clear();
     auto s = openSqliteStore(path);
@@ -209,10 +260,12 @@ TEST(StoreProcess, KilledGameRunsLoseNoReportedSaveAndBreakNothing) {
             << "a save lands whole: blob" << j << " is not from round " << last;
     EXPECT_EQ(s->getInt("k" + std::to_string(last), -1), last);
 
+    using std::chrono::milliseconds;
     std::cout << "store-soak: rounds " << rounds << ", reported saves " << reported.size()
-              << ", corrupt files " << corrupt << ", lost commits " << lost << ", other store lines "
-              << otherStoreLines << ", exited early " << exitedEarly << ", wal size max " << walMax
-              << " bytes\n";
+              << ", killed mid-save " << midSave << ", slowest start-up to the save "
+              << std::chrono::duration_cast<milliseconds>(longestStart).count() << " ms, corrupt files "
+              << corrupt << ", lost commits " << lost << ", other store lines " << otherStoreLines
+              << ", exited early " << exitedEarly << ", wal size max " << walMax << " bytes\n";
 }
 
 }  // namespace

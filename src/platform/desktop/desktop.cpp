@@ -10,8 +10,10 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <sched.h>
+
 #include <stb_image_write.h>
 
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -354,10 +356,16 @@ void Desktop::drawAdOverlay(UiLayout l) {
     const float w = l.width, h = l.height;
     char text[96];
     if (overlay_.banner && overlay_.kind == AdOverlay::None) {
-        float y0 = overlay_.bannerTop ? 0 : h - 50, y1 = y0 + 50;
+        // Sized with the canvases (50 reference pixels tall), the text shrunk further if the
+        // window is narrower than 16:9, so it never runs past the banner's ends.
+        const char* ad = "Ad  |  Big Rig Parts: chrome for every cab";
+        const float s = l.size(), tall = 50 * s, pad = 16 * s;
+        const float y0 = overlay_.bannerTop ? 0 : h - tall, y1 = y0 + tall;
         dl.AddRectFilled({w * 0.25f, y0}, {w * 0.75f, y1}, IM_COL32(250, 250, 245, 235));
-        dl.AddText(font_, 22, {w * 0.25f + 16, y0 + 13}, IM_COL32(40, 40, 40, 255),
-                   "Ad  |  Big Rig Parts: chrome for every cab");
+        float px = 22 * s;
+        const float room = w * 0.5f - 2 * pad, wide = font_->CalcTextSizeA(px, FLT_MAX, 0, ad).x;
+        if (wide > room) px *= room / wide;
+        dl.AddText(font_, px, {w * 0.25f + pad, y0 + (tall - px) * 0.5f}, IM_COL32(40, 40, 40, 255), ad);
     }
     if (overlay_.kind == AdOverlay::None) return;
     dl.AddRectFilled({0, 0}, {w, h}, IM_COL32(18, 22, 34, 250));

@@ -9,6 +9,7 @@
 #include "common/fixture.h"
 #include "platform/loop/sequence.h"
 #include "platform/object/object.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
 
 #if ZV_HEAP_COUNTER
@@ -81,4 +82,36 @@ TEST_F(HighWater, AVolleyOfRevivalsAfterTheFirstTakesNothingFromTheHeap) {
     const std::uint64_t taken = heapAllocations() - before;
     EXPECT_EQ(pool->revived, 1 + kCars);
     EXPECT_EQ(taken, 0u) << "the running list or the frame pool grew for the volley";
+}
+
+// Boxes taken off their bodies wait for the bodies' rebuild; colliders switched off and on again within
+// one step leave dead records beside the new ones, so more records exist than the world made ahead. Both
+// lists must already have room when it happens mid-fight (a wrecked car's colliders going at once).
+TEST_F(HighWater, CollidersGoingTogetherGrowNoListOfTheWorld) {
+    constexpr int kCars = 40;
+    std::vector<BoxCollider*> colliders;
+    for (int i = 0; i < kCars; ++i) {
+        Object* o = Object::create("car" + std::to_string(i));
+        o->transform().setPosition({static_cast<float>(i) * 3, 0, 0});
+        o->addComponent<Rigidbody>()->useGravity = false;
+        colliders.push_back(o->addComponent<BoxCollider>());
+    }
+    frames(2);
+    std::uint64_t before = heapAllocations();
+    for (BoxCollider* c : colliders)
+        c->setEnabled(false);
+    frames(2);
+    EXPECT_EQ(heapAllocations() - before, 0u) << "the list of boxes waiting for their bodies grew";
+
+    for (BoxCollider* c : colliders)
+        c->setEnabled(true);
+    frames(2);
+    for (int round = 0; round < 3; ++round)  // each round leaves a dead record per collider
+        for (BoxCollider* c : colliders) {
+            c->setEnabled(false);
+            c->setEnabled(true);
+        }
+    before = heapAllocations();
+    frames(2);  // the step frees the dead records
+    EXPECT_EQ(heapAllocations() - before, 0u) << "the spare list grew for the freed records";
 }

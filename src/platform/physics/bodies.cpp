@@ -63,7 +63,9 @@ ColliderRec* World::newColliderRec(Collider& c) {
     ColliderRec* r = nullptr;
     if (spareColliders_.empty()) {
         r = new ColliderRec();
-        ++madeColliders_;
+        // Every record made may come back to the spare list in one step (a wreck's colliders all
+        // going at once): the list keeps room for them all, grown here, where a record is made anyway.
+        if (++madeColliders_ > spareColliders_.capacity()) spareColliders_.reserve(2 * madeColliders_);
     } else {
         r = spareColliders_.back();
         spareColliders_.pop_back();
@@ -82,7 +84,7 @@ BodyRec* World::newBodyRec(Rigidbody& b) {
     BodyRec* r = nullptr;
     if (spareBodies_.empty()) {
         r = makeBodyRec();
-        ++madeBodies_;
+        if (++madeBodies_ > spareBodies_.capacity()) spareBodies_.reserve(2 * madeBodies_);
     } else {
         r = spareBodies_.back();
         spareBodies_.pop_back();

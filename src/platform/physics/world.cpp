@@ -193,6 +193,7 @@ void World::reserveForComponents() {
         ++madeBodies_;
     }
     const size_t objects = reservedColliders_ + reservedBodies_;
+    retiredShapes_.reserve(2 * reservedColliders_);  // a body's parts all taken off in one step
     contacts_.reserve(objects);
     fresh_.reserve(objects);
     events_.reserve(2 * objects);  // an exit and an enter for each pair that changes

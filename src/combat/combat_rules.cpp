@@ -1,6 +1,7 @@
 #include "combat/combat_rules.h"
 
 #include "core/SaveKeys.h"
+#include "platform/fx/particle_system.h"
 #include "platform/loop/time.h"
 #include "platform/store/prefs.h"
 
@@ -15,6 +16,11 @@ zv::Object* CopyPool::make(zv::Object* tmpl) {
     // a template without a holder is copied as it is and switched off at once.
     zv::Object* c = zv::instantiate(*tmpl, tmpl->transform().parent());
     if (!tmpl->transform().parent()) c->setActive(false);
+    // Its particle stores are made now, with the copy, not when it first wakes in the middle of a fight.
+    std::vector<zv::ParticleSystem*> systems;
+    c->getComponentsInChildren(systems, true);
+    for (zv::ParticleSystem* p : systems)
+        p->reservePool();
     slots_.push_back({c, 0, false});
     return c;
 }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "combat/combat_rules.h"
 #include "common/fixture.h"
+#include "platform/fx/particle_system.h"
 #include "platform/loop/sequence.h"
 #include "platform/object/object.h"
 #include "platform/physics/physics.h"
@@ -114,4 +116,23 @@ TEST_F(HighWater, CollidersGoingTogetherGrowNoListOfTheWorld) {
     before = heapAllocations();
     frames(2);  // the step frees the dead records
     EXPECT_EQ(heapAllocations() - before, 0u) << "the spare list grew for the freed records";
+}
+
+// A pool's copies are made asleep and wake when first handed out, mid-fight: a copy's sparks must have
+// their particle store already.
+TEST_F(HighWater, APooledCopysFirstWakeTakesNothingFromTheHeap) {
+    Object* holder = Object::create("holder");
+    holder->setActive(false);
+    Object* sparks = Object::create("sparks");
+    sparks->transform().setParent(&holder->transform());
+    sparks->addComponent<ParticleSystem>()->maxParticles = 200;
+    combat::CopyPool pool;
+    pool.reserve(sparks, 4);
+    Object::create("smoke")->addComponent<ParticleSystem>();  // the list of systems made, as at load
+    frames(2);
+    const std::uint64_t before = heapAllocations();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(pool.take(sparks, {0, 0, 0}, Quat::identity(), 1), nullptr);
+    frames(2);
+    EXPECT_EQ(heapAllocations() - before, 0u) << "a copy's particle store was made when it first woke";
 }

@@ -68,8 +68,11 @@ class ParticleSystem : public Component {
     // The enabled systems, in the order they were enabled (for the renderer).
     static const std::vector<Handle>& enabledSystems();
 
-  private:
+    // Sizes the particle store for maxParticles now; awake does it otherwise. A copy made asleep (a
+    // pool's) calls it when made, so its first wake mid-run takes nothing from the heap.
     void reservePool();
+
+  private:
     void spawn();
     float random01();
 

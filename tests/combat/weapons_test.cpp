@@ -18,6 +18,14 @@ using namespace zv;
 
 class Weapons : public test::EngineFixture {
   protected:
+    // The enemy car's gun with a plain round template; returns the car.
+    Object* enemyGun() {
+        build(R"({"objects": [
+            {"name": "Templates", "active": false, "children": [{"name": "Round"}]},
+            {"name": "Enemy", "children": [{"name": "Muzzle", "position": [0, 1, -2]}],
+             "components": [{"type": "Donshoot", "bullet_template": "@Templates/Round", "gun": "@Enemy/Muzzle"}]}]})");
+        return find("Enemy");
+    }
     // A vehicle with both weapons, their buttons bound by pointer down and up, and plain templates.
     void armed(int vehicle) {
         Prefs::SetInt(Key::SelectedPlayerCarIndex, vehicle);
@@ -125,11 +133,7 @@ TEST_F(Weapons, GunsWithoutKeysOrMountsKeepCoolingDown) {
 }
 
 TEST_F(Weapons, TheEnemyGunFiresEveryReloadWhileActiveAndIsReadyWhenBack) {
-    build(R"({"objects": [
-        {"name": "Templates", "active": false, "children": [{"name": "Round"}]},
-        {"name": "Enemy", "children": [{"name": "Muzzle", "position": [0, 1, -2]}],
-         "components": [{"type": "Donshoot", "bullet_template": "@Templates/Round", "gun": "@Enemy/Muzzle"}]}]})");
-    Object* enemy = find("Enemy");
+    Object* enemy = enemyGun();
     Donshoot* d = enemy->getComponent<Donshoot>();
     frames(60 * 7);
     EXPECT_EQ(d->bullets.live(), 2) << "at 0, 3 and 6 s, each alive 4 s";
@@ -143,11 +147,7 @@ TEST_F(Weapons, TheEnemyGunFiresEveryReloadWhileActiveAndIsReadyWhenBack) {
 // Each time the car is placed again the gun fires at once, far more often than its reload: a round spent on
 // a hit (switched off) is back in the pool at once, so the three copies made at the start do.
 TEST_F(Weapons, TheEnemyGunReusesSpentRoundsBeforeTheirTimeIsUp) {
-    build(R"({"objects": [
-        {"name": "Templates", "active": false, "children": [{"name": "Round"}]},
-        {"name": "Enemy", "children": [{"name": "Muzzle", "position": [0, 1, -2]}],
-         "components": [{"type": "Donshoot", "bullet_template": "@Templates/Round", "gun": "@Enemy/Muzzle"}]}]})");
-    Object* enemy = find("Enemy");
+    Object* enemy = enemyGun();
     Donshoot* d = enemy->getComponent<Donshoot>();
     frames(1);
     ASSERT_EQ(d->bullets.size(), 3);

@@ -264,28 +264,30 @@ struct Renderer::Impl {
         return it == modelIndex.end() ? -1 : it->second;
     }
 
-    // A model and, when it has enough detail to lose, its far mesh.
+    // A model and, when it has enough detail to lose, its far mesh and then its distant one.
     int upload(const ModelDesc& d) {
         const int near = uploadMesh(d);
-        if (models[static_cast<size_t>(near)].indexCount < 3 * kFarMinTriangles) return near;
-        auto simple = std::make_unique<ModelDesc>(simplifiedModel(d));
-        buildModelMesh(*simple, scratch);
-        if (scratch.indices.size() * 10 >
-            static_cast<size_t>(models[static_cast<size_t>(near)].indexCount) * 7)
-            return near;  // not worth a second mesh
-        const size_t farIndices = scratch.indices.size();
-        const int far = uploadMesh(*simple, false);
-        farModels.push_back(std::move(simple));
-        models[static_cast<size_t>(near)].far = far;
-        models[static_cast<size_t>(near)].farFrom =
-            std::max(kFarFromMin, models[static_cast<size_t>(near)].radius * kFarPerRadius);
-        auto distant = std::make_unique<ModelDesc>(simplifiedModel(d, Simplify::Distant));
-        buildModelMesh(*distant, scratch);
-        if (scratch.indices.size() * 10 > farIndices * 8) return near;
-        const int dm = uploadMesh(*distant, false);
-        farModels.push_back(std::move(distant));
-        GpuModel& g = models[static_cast<size_t>(near)];  // uploads may have moved the list
-        g.distant = dm;
+        const size_t nearIndices = static_cast<size_t>(models[static_cast<size_t>(near)].indexCount);
+        if (nearIndices < 3 * kFarMinTriangles) return near;
+        // The simpler mesh at `level`, uploaded only if it keeps at most `tenths` of `than` indices.
+        size_t built = 0;
+        auto simpler = [&](Simplify level, size_t than, size_t tenths) {
+            auto simple = std::make_unique<ModelDesc>(simplifiedModel(d, level));
+            buildModelMesh(*simple, scratch);
+            built = scratch.indices.size();
+            if (built * 10 > than * tenths) return -1;  // not worth another mesh
+            const int m = uploadMesh(*simple, false);
+            farModels.push_back(std::move(simple));
+            return m;
+        };
+        const int far = simpler(Simplify::Far, nearIndices, 7);
+        const int distant = far < 0 ? -1 : simpler(Simplify::Distant, built, 8);
+        GpuModel& g = models[static_cast<size_t>(near)];  // taken after the uploads, which may move the list
+        if (far < 0) return near;
+        g.far = far;
+        g.farFrom = std::max(kFarFromMin, g.radius * kFarPerRadius);
+        if (distant < 0) return near;
+        g.distant = distant;
         g.distantFrom = std::max(g.farFrom * 2, g.radius * kDistantPerRadius);
         return near;
     }
@@ -730,10 +732,13 @@ void Renderer::draw(int width, int height) {
             !tiny && inView(c, rad) && (groundClass || dist - rad < (reach > 0 ? reach : drawDistance));
         // What lies flat on the ground (the road's asphalt) has no shadow to cast: pressed onto the
         // ground it would only darken itself.
-        const float top = c.y + std::fabs(world[0].y) * g.half.x + std::fabs(world[1].y) * g.half.y +
-                          std::fabs(world[2].y) * g.half.z;
-        bool caster = !tiny && shadows && castShadows && !groundClass && top > kShadowPlane &&
-                      glm::length(glm::vec2(c.x - shadowCentre.x, c.z - shadowCentre.z)) < R + rad;
+        auto top = [&] {
+            return c.y + std::fabs(world[0].y) * g.half.x + std::fabs(world[1].y) * g.half.y +
+                   std::fabs(world[2].y) * g.half.z;
+        };
+        bool caster = !tiny && shadows && castShadows && !groundClass &&
+                      glm::length(glm::vec2(c.x - shadowCentre.x, c.z - shadowCentre.z)) < R + rad &&
+                      top() > kShadowPlane;
         if (lampsOn && !g.desc->lights.empty() && dist < 150)
             for (const ModelLight& ml : g.desc->lights)
                 addLamp(glm::vec3(world * glm::vec4(G(ml.at), 1)),

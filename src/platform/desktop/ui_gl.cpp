@@ -3,7 +3,10 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "platform/render/gl_program.h"
 
@@ -15,40 +18,103 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uProjection;
-uniform vec2 uWhite;
 out vec2 vUv;
 out vec4 vColor;
-flat out float vFlat;  // 1: plain colour, no lookup
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vec2 d = abs(aUv - uWhite);
-    vFlat = max(d.x, d.y) < 1e-6 ? 1.0 : 0.0;
     gl_Position = uProjection * vec4(aPos, 0.0, 1.0);
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kFlatFragment = R"(#version 330 core
 in vec4 vColor;
-flat in float vFlat;
-uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    if (vFlat > 0.5)
-        fragColor = vColor;
-    else
-        fragColor = vColor * texture(uTexture, vUv);
+    fragColor = vColor;
 }
 )";
 
+const char* kTexturedFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTexture, vUv);
+}
+)";
+
+struct Box {
+    float x0, y0, x1, y1;
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
 }  // namespace
 
+static_assert(std::is_same_v<ImDrawIdx, uint16_t>, "the UI's index buffers are 16-bit");
+
+void UiGl::orderRuns(const ImDrawVert* vertices, const uint16_t* indices, uint32_t count, float whiteU,
+                     float whiteV, std::vector<uint16_t>& out, std::vector<Run>& runs) {
+    // The stretch being gathered: its flat triangles, drawn first, then its textured ones, whose
+    // boxes (one per unbroken string of them: a label, a sprite) a flat triangle must stay clear of
+    // to be moved ahead of them.
+    auto isWhite = [&](const ImDrawVert& v) {
+        return std::fabs(v.uv.x - whiteU) < 1e-6f && std::fabs(v.uv.y - whiteV) < 1e-6f;
+    };
+    flatTmp_.clear();
+    texTmp_.clear();
+    constexpr int kMaxBoxes = 16;
+    Box texBoxes[kMaxBoxes];
+    int boxes = 0;
+    bool lastTextured = false;
+    auto close = [&] {
+        const auto first = static_cast<uint32_t>(out.size());
+        if (!flatTmp_.empty()) runs.push_back({false, first, static_cast<uint32_t>(flatTmp_.size())});
+        out.insert(out.end(), flatTmp_.begin(), flatTmp_.end());
+        if (!texTmp_.empty())
+            runs.push_back({true, static_cast<uint32_t>(out.size()), static_cast<uint32_t>(texTmp_.size())});
+        out.insert(out.end(), texTmp_.begin(), texTmp_.end());
+        flatTmp_.clear();
+        texTmp_.clear();
+        boxes = 0;
+        lastTextured = false;
+    };
+    for (uint32_t i = 0; i + 2 < count; i += 3) {
+        const ImDrawVert &a = vertices[indices[i]], &b = vertices[indices[i + 1]],
+                         &c = vertices[indices[i + 2]];
+        const Box box{std::min({a.pos.x, b.pos.x, c.pos.x}), std::min({a.pos.y, b.pos.y, c.pos.y}),
+                      std::max({a.pos.x, b.pos.x, c.pos.x}), std::max({a.pos.y, b.pos.y, c.pos.y})};
+        if (isWhite(a) && isWhite(b) && isWhite(c)) {
+            bool blocked = false;
+            for (int k = 0; k < boxes && !blocked; ++k)
+                blocked = box.overlaps(texBoxes[k]);
+            if (blocked) close();
+            flatTmp_.insert(flatTmp_.end(), indices + i, indices + i + 3);
+            lastTextured = false;
+        } else {
+            if (!lastTextured && boxes == kMaxBoxes) close();
+            if (lastTextured) {
+                Box& t = texBoxes[boxes - 1];
+                t = {std::min(t.x0, box.x0), std::min(t.y0, box.y0), std::max(t.x1, box.x1),
+                     std::max(t.y1, box.y1)};
+            } else {
+                texBoxes[boxes++] = box;
+            }
+            texTmp_.insert(texTmp_.end(), indices + i, indices + i + 3);
+            lastTextured = true;
+        }
+    }
+    close();
+}
+
 bool UiGl::init(std::string& err) {
-    if (!buildGlProgram("UI", kVertex, kFragment, program_, err)) return false;
-    projection_ = glGetUniformLocation(program_, "uProjection");
-    texture_ = glGetUniformLocation(program_, "uTexture");
-    white_ = glGetUniformLocation(program_, "uWhite");
+    if (!buildGlProgram("UI", kVertex, kFlatFragment, flat_, err) ||
+        !buildGlProgram("UI (textured)", kVertex, kTexturedFragment, textured_, err))
+        return false;
+    flatProjection_ = glGetUniformLocation(flat_, "uProjection");
+    projection_ = glGetUniformLocation(textured_, "uProjection");
+    texture_ = glGetUniformLocation(textured_, "uTexture");
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -74,14 +140,15 @@ void UiGl::release() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
-    program_ = vao_ = vbo_ = ibo_ = 0;
+    if (flat_) glDeleteProgram(flat_);
+    if (textured_) glDeleteProgram(textured_);
+    flat_ = textured_ = vao_ = vbo_ = ibo_ = 0;
 }
 
 void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV) {
     const float fbW = data.DisplaySize.x * data.FramebufferScale.x;
     const float fbH = data.DisplaySize.y * data.FramebufferScale.y;
-    if (!program_ || fbW <= 0 || fbH <= 0 || data.CmdListsCount == 0) return;
+    if (!flat_ || fbW <= 0 || fbH <= 0 || data.CmdListsCount == 0) return;
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -95,22 +162,35 @@ void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV) {
     const float t = data.DisplayPos.y, b = t + data.DisplaySize.y;
     const float ortho[16] = {2 / (r - l),       0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r),
                              (t + b) / (b - t), 0, 1};
-    glUseProgram(program_);
+    glUseProgram(flat_);
+    glUniformMatrix4fv(flatProjection_, 1, GL_FALSE, ortho);
+    glUseProgram(textured_);
     glUniformMatrix4fv(projection_, 1, GL_FALSE, ortho);
     glUniform1i(texture_, 0);
-    glUniform2f(white_, whiteU, whiteV);
+    unsigned current = textured_;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const ImVec2 clipOff = data.DisplayPos, clipScale = data.FramebufferScale;
     for (int n = 0; n < data.CmdListsCount; ++n) {
         const ImDrawList* list = data.CmdLists[n];
+        // Every command's triangles in the order drawn, then one upload of the lot.
+        order_.clear();
+        runs_.clear();
+        cmdRuns_.clear();
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            cmdRuns_.push_back(runs_.size());
+            if (!cmd.UserCallback)
+                orderRuns(list->VtxBuffer.Data + cmd.VtxOffset, list->IdxBuffer.Data + cmd.IdxOffset,
+                          cmd.ElemCount, whiteU, whiteV, order_, runs_);
+        }
+        cmdRuns_.push_back(runs_.size());
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size * sizeof(ImDrawVert)),
                      list->VtxBuffer.Data, GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(list->IdxBuffer.Size * sizeof(ImDrawIdx)), list->IdxBuffer.Data,
-                     GL_STREAM_DRAW);
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(order_.size() * sizeof(ImDrawIdx)),
+                     order_.data(), GL_STREAM_DRAW);
+        for (int c = 0; c < list->CmdBuffer.Size; ++c) {
+            const ImDrawCmd& cmd = list->CmdBuffer[c];
             if (cmd.UserCallback) {
                 if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
                 continue;
@@ -123,11 +203,15 @@ void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV) {
             glScissor(static_cast<GLint>(x0), static_cast<GLint>(fbH - y1), static_cast<GLsizei>(x1 - x0),
                       static_cast<GLsizei>(y1 - y0));
             glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
-            glDrawElementsBaseVertex(
-                GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                reinterpret_cast<const void*>(static_cast<intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
-                static_cast<GLint>(cmd.VtxOffset));
+            for (size_t k = cmdRuns_[static_cast<size_t>(c)]; k < cmdRuns_[static_cast<size_t>(c) + 1]; ++k) {
+                const Run& run = runs_[k];
+                const unsigned want = run.textured ? textured_ : flat_;
+                if (want != current) glUseProgram(current = want);
+                glDrawElementsBaseVertex(
+                    GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_SHORT,
+                    reinterpret_cast<const void*>(static_cast<intptr_t>(run.first * sizeof(ImDrawIdx))),
+                    static_cast<GLint>(cmd.VtxOffset));
+            }
         }
     }
     glDisable(GL_SCISSOR_TEST);

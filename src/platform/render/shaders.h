@@ -63,8 +63,14 @@ out vec2 vShadow;  // where in the shadow map: affine in the world, so exact acr
 #else
 out vec3 vColor;
 #endif
+uniform vec3 uFogColor;
+uniform float uShadowStrength;
 out float vFog;  // before its clamp
-flat out vec2 vFogCap;  // the most fog it takes, alpha
+// The most fog it takes, alpha; the fog's colour, and how dark the shadow map's shadows are. Handed
+// on flat rather than read from uniforms in the pixel shader: the rasteriser loads a uniform for every
+// pixel block with a bounds check on each lane, and a flat input once per triangle.
+flat out vec2 vFogCap;
+flat out vec4 vFogColor;
 void main() {
     mat4 m = uParent * mat4(iM0, iM1, iM2, iM3);
     vec4 world = m * vec4(aPos, 1.0);
@@ -110,6 +116,7 @@ void main() {
 #endif
     vFog = gl_Position.w * uFog.x + uFog.y;
     vFogCap = vec2(iParams.y * (1.0 - 0.6 * glow), aColor.a * iTint.a);
+    vFogColor = vec4(uFogColor, uShadowStrength);
 }
 )";
 
@@ -119,24 +126,23 @@ in vec3 vAmbient;
 in vec3 vSun;
 in vec2 vShadow;
 uniform sampler2D uShadowMap;
-uniform float uShadowStrength;
 #else
 in vec3 vColor;
 #endif
 in float vFog;
 flat in vec2 vFogCap;
-uniform vec3 uFogColor;
+flat in vec4 vFogColor;
 out vec4 fragColor;
 void main() {
 #if defined(PIXEL) && defined(SHADOWS)
     // Shadows fade out towards the map's edge instead of ending at a line.
     vec2 edge = abs(vShadow - 0.5);
     float fade = clamp((0.5 - max(edge.x, edge.y)) * 8.0, 0.0, 1.0);
-    vec3 c = vAmbient + vSun * (1.0 - uShadowStrength * fade * (1.0 - texture(uShadowMap, vShadow).r));
+    vec3 c = vAmbient + vSun * (1.0 - vFogColor.a * fade * (1.0 - texture(uShadowMap, vShadow).r));
 #else
     vec3 c = vColor;
 #endif
-    fragColor = vec4(mix(c, uFogColor, clamp(vFog, 0.0, vFogCap.x)), vFogCap.y);
+    fragColor = vec4(mix(c, vFogColor.rgb, clamp(vFog, 0.0, vFogCap.x)), vFogCap.y);
 }
 )";
 

@@ -17,34 +17,38 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProj;
+uniform float uNearFade;
 out vec4 vColor;
-out vec2 vUv;
-out float vDepth;
+out vec2 vAt;  // from the quad's middle, -1 to 1 across
 void main() {
     gl_Position = uViewProj * vec4(aPos, 1.0);
-    vColor = aColor;
-    vUv = aUv;
-    vDepth = gl_Position.w;  // metres in front of the camera
+    vAt = aUv * 2.0 - 1.0;
+    // A quad faces the camera, so its corners lie at one depth: its fade is the same all over it.
+    float fade = uNearFade > 0.0 ? smoothstep(0.5, uNearFade, gl_Position.w) : 1.0;
+    vColor = vec4(aColor.rgb, aColor.a * fade);
 }
 )";
 
 // Glow: a disc, full in the middle, nothing at the quad's rim. Smoke: a puff thinning from its middle,
-// and gone within uNearFade metres of the camera, so a trail the camera drives into never fills the
-// screen with one quad.
-const char* kFragment = R"(#version 330 core
+// and gone within kSmokeNearFade metres of the camera, so a trail the camera drives into never fills
+// the screen with one quad. Both blend by the source's alpha, so where it is 0 the pixel is left as it
+// was: no discard, which would cost the rasteriser a test on every block.
+const char* kGlowFragment = R"(#version 330 core
 in vec4 vColor;
-in vec2 vUv;
-in float vDepth;
-uniform float uPuff;
-uniform float uNearFade;
+in vec2 vAt;
 out vec4 fragColor;
 void main() {
-    float d = length(vUv * 2.0 - 1.0);
-    float disc = 1.0 - smoothstep(0.35, 1.0, d);
-    float puff = 1.0 - d * d;
-    float k = mix(disc, puff, uPuff);
-    if (uNearFade > 0.0) k *= smoothstep(0.5, uNearFade, vDepth);
-    if (k <= 0.0 || d >= 1.0) discard;
+    float k = 1.0 - smoothstep(0.35, 1.0, length(vAt));
+    fragColor = vec4(vColor.rgb, vColor.a * k);
+}
+)";
+
+const char* kSmokeFragment = R"(#version 330 core
+in vec4 vColor;
+in vec2 vAt;
+out vec4 fragColor;
+void main() {
+    float k = max(1.0 - dot(vAt, vAt), 0.0);
     fragColor = vec4(vColor.rgb, vColor.a * k);
 }
 )";
@@ -85,10 +89,14 @@ void ParticleBatches::add(const ParticleSystem& ps, Vec3 right, Vec3 up) {
 }
 
 bool ParticleRenderer::init(std::string& err) {
-    if (!buildGlProgram("particles", kVertex, kFragment, program_, err)) return false;
-    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
-    uPuff_ = glGetUniformLocation(program_, "uPuff");
-    uNearFade_ = glGetUniformLocation(program_, "uNearFade");
+    for (int m = 0; m < kParticleMaterials; ++m) {
+        const bool glow = static_cast<ParticleMaterial>(m) == ParticleMaterial::Additive;
+        if (!buildGlProgram(glow ? "particles (glow)" : "particles (smoke)", kVertex,
+                            glow ? kGlowFragment : kSmokeFragment, program_[m], err))
+            return false;
+        uViewProj_[m] = glGetUniformLocation(program_[m], "uViewProj");
+        uNearFade_[m] = glGetUniformLocation(program_[m], "uNearFade");
+    }
     glGenVertexArrays(kParticleMaterials, vao_);
     glGenBuffers(kParticleMaterials, vbo_);
     for (int m = 0; m < kParticleMaterials; ++m) {
@@ -110,25 +118,25 @@ bool ParticleRenderer::init(std::string& err) {
 }
 
 void ParticleRenderer::release() {
-    if (!program_) return;
+    if (!program_[0]) return;
     glDeleteBuffers(kParticleMaterials, vbo_);
     glDeleteVertexArrays(kParticleMaterials, vao_);
-    glDeleteProgram(program_);
-    program_ = 0;
+    for (unsigned& p : program_) {
+        if (p) glDeleteProgram(p);
+        p = 0;
+    }
     for (int m = 0; m < kParticleMaterials; ++m)
         vao_[m] = vbo_[m] = 0, capacity_[m] = 0;
 }
 
 void ParticleRenderer::draw(const float* viewProj, Vec3 right, Vec3 up) {
     draws_ = 0;
-    if (!program_) return;
+    if (!program_[0]) return;
     batches_.build(right, up);
     bool any = false;
     for (int m = 0; m < kParticleMaterials; ++m)
         any = any || !batches_.vertices(static_cast<ParticleMaterial>(m)).empty();
     if (!any) return;
-    glUseProgram(program_);
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);  // particles hide behind the scene, never behind each other
@@ -150,8 +158,9 @@ void ParticleRenderer::draw(const float* viewProj, Vec3 right, Vec3 up) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, v.data());
         const bool glow = m == ParticleMaterial::Additive;
         glBlendFunc(GL_SRC_ALPHA, glow ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-        glUniform1f(uPuff_, glow ? 0.0f : 1.0f);
-        glUniform1f(uNearFade_, glow ? 0.0f : kSmokeNearFade);
+        glUseProgram(program_[i]);
+        glUniformMatrix4fv(uViewProj_[i], 1, GL_FALSE, viewProj);
+        glUniform1f(uNearFade_[i], glow ? 0.0f : kSmokeNearFade);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
         ++draws_;
     }

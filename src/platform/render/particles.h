@@ -56,9 +56,9 @@ class ParticleRenderer {
 
   private:
     ParticleBatches batches_;
-    unsigned program_ = 0, vao_[kParticleMaterials] = {}, vbo_[kParticleMaterials] = {};
+    unsigned program_[kParticleMaterials] = {}, vao_[kParticleMaterials] = {}, vbo_[kParticleMaterials] = {};
     size_t capacity_[kParticleMaterials] = {};  // vertices the buffer holds
-    int uViewProj_ = -1, uPuff_ = -1, uNearFade_ = -1;
+    int uViewProj_[kParticleMaterials] = {-1, -1}, uNearFade_[kParticleMaterials] = {-1, -1};
     int draws_ = 0;
 };
 

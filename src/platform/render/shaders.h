@@ -208,29 +208,42 @@ uniform mat4 uViewProj;
 uniform vec3 uCentre;
 uniform vec3 uAlong;  // half the rectangle's sides
 uniform vec3 uAcross;
+uniform vec4 uPos;  // the lamp: position, 1 / range squared
+uniform vec4 uColor;  // colour times intensity over the ambient light, 1 / (cos inner - cos outer)
+uniform vec4 uSpot;  // direction, cos outer
+uniform vec2 uFog;
 out vec3 vWorld;
+out float vFog;
+// The lamp handed on flat: the rasteriser reads a uniform in the pixel shader on every block.
+flat out vec4 vPos;
+flat out vec4 vColor;
+flat out vec4 vSpot;
 void main() {
     vec2 c = vec2(gl_VertexID == 1 || gl_VertexID == 2 ? 1.0 : -1.0, gl_VertexID >= 2 ? 1.0 : -1.0);
     vWorld = uCentre + uAlong * c.x + uAcross * c.y;
     gl_Position = uViewProj * vec4(vWorld, 1.0);
+    vFog = gl_Position.w * uFog.x + uFog.y;
+    vPos = uPos;
+    vColor = uColor;
+    vSpot = uSpot;
 }
 )";
 
 inline const char* kPoolFragment = R"(
 in vec3 vWorld;
-uniform vec4 uPos;  // the lamp: position, 1 / range squared
-uniform vec4 uColor;  // colour times intensity over the ambient light, 1 / (cos inner - cos outer)
-uniform vec4 uSpot;  // direction, cos outer
-uniform vec2 uFog;
+in float vFog;
+flat in vec4 vPos;
+flat in vec4 vColor;
+flat in vec4 vSpot;
 out vec4 fragColor;
 void main() {
-    vec3 d = uPos.xyz - vWorld;
+    vec3 d = vPos.xyz - vWorld;
     float d2 = dot(d, d);
-    float att = max(1.0 - d2 * uPos.w, 0.0);
+    float att = max(1.0 - d2 * vPos.w, 0.0);
     vec3 l = d * inversesqrt(max(d2, 1e-4));
-    float spot = clamp((dot(-l, uSpot.xyz) - uSpot.w) * uColor.w, 0.0, 1.0);
-    float fog = clamp(uFog.x / gl_FragCoord.w + uFog.y, 0.0, 1.0);
-    fragColor = vec4(uColor.rgb * (max(l.y * 0.7 + 0.3, 0.0) * att * att * spot * (1.0 - fog)), 1.0);
+    float spot = clamp((dot(-l, vSpot.xyz) - vSpot.w) * vColor.w, 0.0, 1.0);
+    float fog = clamp(vFog, 0.0, 1.0);
+    fragColor = vec4(vColor.rgb * (max(l.y * 0.7 + 0.3, 0.0) * att * att * spot * (1.0 - fog)), 1.0);
 }
 )";
 

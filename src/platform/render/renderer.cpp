@@ -128,18 +128,18 @@ ScatterLayout layoutOf(const Scatter& s) {
 
 struct Program {
     unsigned id = 0;
-    int viewProj = -1, parent = -1, camPos = -1, sunDir = -1, sunColor = -1, skyAmbient = -1,
-        groundAmbient = -1, zenith = -1, horizon = -1, nightGlow = -1, fog = -1, fogColor = -1,
-        shadowMatrix = -1, shadowMap = -1, shadowStrength = -1, lightPos = -1, lightColor = -1,
-        lightSpot = -1, flat = -1, fade = -1, centre = -1, along = -1, across = -1, pos = -1, color = -1,
-        spot = -1, haze = -1, glow = -1, stars = -1, right = -1, up = -1, size = -1;
+    int viewProj = -1, camPos = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
+        zenith = -1, horizon = -1, nightGlow = -1, fog = -1, fogColor = -1, shadowMatrix = -1, shadowMap = -1,
+        shadowStrength = -1, lightPos = -1, lightColor = -1, lightSpot = -1, flat = -1, fade = -1,
+        centre = -1, along = -1, across = -1, pos = -1, color = -1, spot = -1, haze = -1, glow = -1,
+        stars = -1, right = -1, up = -1, size = -1;
 };
 
 bool link(Program& p, const char* vs, const char* fs, const std::string& defines, std::string& err) {
     const std::string head = "#version 330 core\n" + defines;
     if (!buildGlProgram("renderer", (head + vs).c_str(), (head + fs).c_str(), p.id, err)) return false;
     auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-    p.viewProj = u("uViewProj"), p.parent = u("uParent"), p.camPos = u("uCamPos"), p.sunDir = u("uSunDir");
+    p.viewProj = u("uViewProj"), p.camPos = u("uCamPos"), p.sunDir = u("uSunDir");
     p.sunColor = u("uSunColor"), p.skyAmbient = u("uSkyAmbient"), p.groundAmbient = u("uGroundAmbient");
     p.zenith = u("uZenith"), p.horizon = u("uHorizon"), p.nightGlow = u("uNightGlow"), p.fog = u("uFog");
     p.fogColor = u("uFogColor"), p.shadowMatrix = u("uShadowMatrix"), p.shadowMap = u("uShadowMap");
@@ -921,7 +921,6 @@ void Renderer::draw(int width, int height) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // models wind clockwise seen from outside
-    const glm::mat4 identity(1);
 
     // ---- shadow map (high quality) ----
     if (shadowKind == RenderQuality::Shadows::Map) {
@@ -933,7 +932,6 @@ void Renderer::draw(int width, int height) {
         glDisable(GL_CULL_FACE);
         glUseProgram(r.depth.id);
         glUniformMatrix4fv(r.depth.viewProj, 1, GL_FALSE, glm::value_ptr(shadowViewProj));
-        glUniformMatrix4fv(r.depth.parent, 1, GL_FALSE, glm::value_ptr(identity));
         for (const Impl::Batch& b : r.shadowBatches) {
             r.drawModel(b.model, r.instanceVbo, b.first, b.count);
             ++stats_.shadowDrawCalls;
@@ -956,7 +954,6 @@ void Renderer::draw(int width, int height) {
     auto setUniforms = [&](const Program& p) {
         glUseProgram(p.id);
         glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(p.parent, 1, GL_FALSE, glm::value_ptr(identity));
         glUniform3fv(p.camPos, 1, glm::value_ptr(camPos));
         glUniform3fv(p.sunDir, 1, glm::value_ptr(toSun));
         glUniform3fv(p.sunColor, 1, glm::value_ptr(sunRgb));
@@ -1013,7 +1010,6 @@ void Renderer::draw(int width, int height) {
     if (shadowKind == RenderQuality::Shadows::Flat) {
         glUseProgram(r.flat.id);
         glUniformMatrix4fv(r.flat.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(r.flat.parent, 1, GL_FALSE, glm::value_ptr(identity));
         glUniform3fv(r.flat.sunDir, 1, glm::value_ptr(toSun));
         glUniform2fv(r.flat.fog, 1, glm::value_ptr(fog));
         // Full shadow leaves an upward face its ambient light only.

@@ -45,7 +45,6 @@ layout(location = 8) in vec4 iTint;
 layout(location = 9) in vec4 iParams;  // glow, fog cap
 layout(location = 10) in vec3 aGlow;  // the colour a night-glow material glows
 uniform mat4 uViewProj;
-uniform mat4 uParent;
 uniform vec3 uCamPos;
 uniform vec3 uSunDir;  // toward the sun
 uniform vec3 uSunColor;
@@ -72,7 +71,7 @@ out float vFog;  // before its clamp
 flat out vec2 vFogCap;
 flat out vec4 vFogColor;
 void main() {
-    mat4 m = uParent * mat4(iM0, iM1, iM2, iM3);
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 world = m * vec4(aPos, 1.0);
     gl_Position = uViewProj * world;
     // The inverse transpose of rotation * scale is the matrix divided by each column's squared length.
@@ -153,9 +152,8 @@ layout(location = 5) in vec4 iM1;
 layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 uniform mat4 uViewProj;
-uniform mat4 uParent;
 void main() {
-    gl_Position = uViewProj * (uParent * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)));
+    gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
 }
 )";
 
@@ -175,14 +173,13 @@ layout(location = 5) in vec4 iM1;
 layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 uniform mat4 uViewProj;
-uniform mat4 uParent;
 uniform vec3 uSunDir;
 uniform vec2 uFog;
 uniform vec4 uFlat;  // the ground's height, the darkening of full shadow, the region's centre x, z
 uniform vec2 uFade;  // the region's radius, 1 / its fade
 out float vK;
 void main() {
-    vec4 w = uParent * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
     vec3 p = w.xyz - uSunDir * (max(w.y - uFlat.x, 0.0) / uSunDir.y);
     p.y = uFlat.x;
     gl_Position = uViewProj * vec4(p, 1.0);

@@ -1,6 +1,7 @@
 // The UI's triangles regrouped for its two programs (flat colour first, letters and sprites after)
 // must come out on screen exactly as drawn in ImGui's order: the lists below are blended pixel by
-// pixel both ways on a small canvas and compared, and the runs must cover every triangle once.
+// pixel both ways on a small canvas and compared, and the runs must cover every triangle once. A
+// sprite is read unfiltered only where that reads the very texels filtering would.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -105,7 +106,7 @@ TEST(UiDrawOrder, RegroupedRunsBlendExactlyAsImGuisOrder) {
         std::vector<uint16_t> out{7, 7, 7};  // what was there before stays
         std::vector<UiGl::Run> runs;
         gl.orderRuns(c.scene.vertices.data(), c.scene.indices.data(),
-                     static_cast<uint32_t>(c.scene.indices.size()), kWhiteU, kWhiteV, out, runs);
+                     static_cast<uint32_t>(c.scene.indices.size()), kWhiteU, kWhiteV, 64, 64, out, runs);
         ASSERT_EQ(out.size(), c.scene.indices.size() + 3);
         EXPECT_EQ((std::vector<uint16_t>(out.begin(), out.begin() + 3)), (std::vector<uint16_t>{7, 7, 7}));
         // The runs tile what was appended, each one program's triangles only.
@@ -126,5 +127,46 @@ TEST(UiDrawOrder, RegroupedRunsBlendExactlyAsImGuisOrder) {
             EXPECT_EQ(runs.size(), c.runs);
         }
         EXPECT_EQ(blend(c.scene, drawn), blend(c.scene, c.scene.indices));
+    }
+}
+
+TEST(UiDrawOrder, OnlySpritesAtTheirOwnSizeOnWholePixelsAreReadUnfiltered) {
+    constexpr float kTex = 64;
+    struct Sprite {
+        const char* what;
+        float x0, y0, x1, y1;  // on screen
+        float u0, v0;  // the texel at the top left corner
+        float texelsPerPixel;
+        bool exact;
+    } cases[] = {
+        {"its own size on whole pixels", 10, 4, 26, 20, 8, 30, 1, true},
+        {"its own size a half pixel off", 10.5f, 4, 26.5f, 20, 8, 30, 1, false},
+        {"at twice its size", 10, 4, 42, 36, 8, 30, 0.5f, false},
+        {"at half its size", 10, 4, 18, 12, 8, 30, 2, false},
+    };
+    for (const Sprite& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        const auto base = static_cast<uint16_t>(s.vertices.size());
+        const float w = (c.x1 - c.x0) * c.texelsPerPixel, h = (c.y1 - c.y0) * c.texelsPerPixel;
+        const ImVec2 corners[4][2] = {{{c.x0, c.y0}, {c.u0, c.v0}},
+                                      {{c.x1, c.y0}, {c.u0 + w, c.v0}},
+                                      {{c.x1, c.y1}, {c.u0 + w, c.v0 + h}},
+                                      {{c.x0, c.y1}, {c.u0, c.v0 + h}}};
+        for (const auto& k : corners)
+            s.vertices.push_back({k[0], {k[1].x / kTex, k[1].y / kTex}, IM_COL32_WHITE});
+        for (int k : {0, 1, 2, 0, 2, 3})
+            s.indices.push_back(static_cast<uint16_t>(base + k));
+        s.rect(50, 2, 60, 8, IM_COL32(40, 60, 90, 240), false);  // a face beside it: its own run
+        UiGl gl;
+        std::vector<uint16_t> out;
+        std::vector<UiGl::Run> runs;
+        gl.orderRuns(s.vertices.data(), s.indices.data(), static_cast<uint32_t>(s.indices.size()), kWhiteU,
+                     kWhiteV, kTex, kTex, out, runs);
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_FALSE(runs[0].textured);
+        EXPECT_FALSE(runs[0].exact);
+        EXPECT_TRUE(runs[1].textured);
+        EXPECT_EQ(runs[1].exact, c.exact);
     }
 }

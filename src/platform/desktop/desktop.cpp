@@ -332,7 +332,9 @@ void Desktop::renderUi() {
     drawNotice(l);
     ImGui::Render();
     const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
-    uiGl_.draw(*ImGui::GetDrawData(), white.x, white.y);
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    uiGl_.draw(*ImGui::GetDrawData(), white.x, white.y, static_cast<float>(atlas.TexWidth),
+               static_cast<float>(atlas.TexHeight));
 }
 
 namespace {

@@ -54,8 +54,31 @@ struct Box {
 
 static_assert(std::is_same_v<ImDrawIdx, uint16_t>, "the UI's index buffers are 16-bit");
 
+namespace {
+// Whether the triangle maps pixels to texels one to one, unturned, with texel centres on pixel centres.
+bool oneToOne(const ImDrawVert& a, const ImDrawVert& b, const ImDrawVert& c, float texW, float texH) {
+    // Screen to texels is affine over a triangle: solve for its matrix from the two edges at a.
+    const float px0 = b.pos.x - a.pos.x, py0 = b.pos.y - a.pos.y, px1 = c.pos.x - a.pos.x,
+                py1 = c.pos.y - a.pos.y;
+    const float det = px0 * py1 - px1 * py0;
+    if (std::fabs(det) < 1e-6f) return false;
+    const float tx0 = (b.uv.x - a.uv.x) * texW, ty0 = (b.uv.y - a.uv.y) * texH;
+    const float tx1 = (c.uv.x - a.uv.x) * texW, ty1 = (c.uv.y - a.uv.y) * texH;
+    const float m00 = (tx0 * py1 - tx1 * py0) / det, m01 = (tx1 * px0 - tx0 * px1) / det;
+    const float m10 = (ty0 * py1 - ty1 * py0) / det, m11 = (ty1 * px0 - ty0 * px1) / det;
+    constexpr float kTol = 1e-3f;
+    if (std::fabs(m00 - 1) > kTol || std::fabs(m11 - 1) > kTol || std::fabs(m01) > kTol ||
+        std::fabs(m10) > kTol)
+        return false;
+    // A pixel centre x + 0.5 lands on x + 0.5 + (texel - pixel) at a: a texel centre when that is whole.
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < kTol; };
+    return whole(a.uv.x * texW - a.pos.x) && whole(a.uv.y * texH - a.pos.y);
+}
+}  // namespace
+
 void UiGl::orderRuns(const ImDrawVert* vertices, const uint16_t* indices, uint32_t count, float whiteU,
-                     float whiteV, std::vector<uint16_t>& out, std::vector<Run>& runs) {
+                     float whiteV, float texW, float texH, std::vector<uint16_t>& out,
+                     std::vector<Run>& runs) {
     // The stretch being gathered: its flat triangles, drawn first, then its textured ones, whose
     // boxes (one per unbroken string of them: a label, a sprite) a flat triangle must stay clear of
     // to be moved ahead of them.
@@ -64,19 +87,27 @@ void UiGl::orderRuns(const ImDrawVert* vertices, const uint16_t* indices, uint32
     };
     flatTmp_.clear();
     texTmp_.clear();
+    texExact_.clear();
     constexpr int kMaxBoxes = 16;
     Box texBoxes[kMaxBoxes];
     int boxes = 0;
     bool lastTextured = false;
     auto close = [&] {
         const auto first = static_cast<uint32_t>(out.size());
-        if (!flatTmp_.empty()) runs.push_back({false, first, static_cast<uint32_t>(flatTmp_.size())});
+        if (!flatTmp_.empty()) runs.push_back({false, false, first, static_cast<uint32_t>(flatTmp_.size())});
         out.insert(out.end(), flatTmp_.begin(), flatTmp_.end());
-        if (!texTmp_.empty())
-            runs.push_back({true, static_cast<uint32_t>(out.size()), static_cast<uint32_t>(texTmp_.size())});
-        out.insert(out.end(), texTmp_.begin(), texTmp_.end());
+        // The textured triangles in order, a run each time their sampling changes.
+        for (size_t t = 0; t < texExact_.size(); ++t) {
+            const bool exact = texExact_[t] != 0;
+            if (t == 0 || exact != runs.back().exact)
+                runs.push_back({true, exact, static_cast<uint32_t>(out.size()), 0});
+            out.insert(out.end(), texTmp_.begin() + static_cast<std::ptrdiff_t>(3 * t),
+                       texTmp_.begin() + static_cast<std::ptrdiff_t>(3 * t + 3));
+            runs.back().count += 3;
+        }
         flatTmp_.clear();
         texTmp_.clear();
+        texExact_.clear();
         boxes = 0;
         lastTextured = false;
     };
@@ -102,6 +133,7 @@ void UiGl::orderRuns(const ImDrawVert* vertices, const uint16_t* indices, uint32
                 texBoxes[boxes++] = box;
             }
             texTmp_.insert(texTmp_.end(), indices + i, indices + i + 3);
+            texExact_.push_back(oneToOne(a, b, c, texW, texH) ? 1 : 0);
             lastTextured = true;
         }
     }
@@ -113,6 +145,12 @@ bool UiGl::init(std::string& err) {
         !buildGlProgram("UI (textured)", kVertex, kTexturedFragment, textured_, err))
         return false;
     flatProjection_ = glGetUniformLocation(flat_, "uProjection");
+    // Bound over the texture's own filter for the runs that map texels to pixels one to one.
+    glGenSamplers(1, &nearest_);
+    glSamplerParameteri(nearest_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(nearest_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     projection_ = glGetUniformLocation(textured_, "uProjection");
     texture_ = glGetUniformLocation(textured_, "uTexture");
 
@@ -140,12 +178,13 @@ void UiGl::release() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (nearest_) glDeleteSamplers(1, &nearest_);
     if (flat_) glDeleteProgram(flat_);
     if (textured_) glDeleteProgram(textured_);
-    flat_ = textured_ = vao_ = vbo_ = ibo_ = 0;
+    flat_ = textured_ = vao_ = vbo_ = ibo_ = nearest_ = 0;
 }
 
-void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV) {
+void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV, float texW, float texH) {
     const float fbW = data.DisplaySize.x * data.FramebufferScale.x;
     const float fbH = data.DisplaySize.y * data.FramebufferScale.y;
     if (!flat_ || fbW <= 0 || fbH <= 0 || data.CmdListsCount == 0) return;
@@ -168,6 +207,7 @@ void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV) {
     glUniformMatrix4fv(projection_, 1, GL_FALSE, ortho);
     glUniform1i(texture_, 0);
     unsigned current = textured_;
+    bool sampled = false;  // the nearest sampler bound
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -182,7 +222,7 @@ void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV) {
             cmdRuns_.push_back(runs_.size());
             if (!cmd.UserCallback)
                 orderRuns(list->VtxBuffer.Data + cmd.VtxOffset, list->IdxBuffer.Data + cmd.IdxOffset,
-                          cmd.ElemCount, whiteU, whiteV, order_, runs_);
+                          cmd.ElemCount, whiteU, whiteV, texW, texH, order_, runs_);
         }
         cmdRuns_.push_back(runs_.size());
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size * sizeof(ImDrawVert)),
@@ -207,6 +247,8 @@ void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV) {
                 const Run& run = runs_[k];
                 const unsigned want = run.textured ? textured_ : flat_;
                 if (want != current) glUseProgram(current = want);
+                if (run.textured && run.exact != sampled)
+                    glBindSampler(0, (sampled = run.exact) ? nearest_ : 0);
                 glDrawElementsBaseVertex(
                     GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_SHORT,
                     reinterpret_cast<const void*>(static_cast<intptr_t>(run.first * sizeof(ImDrawIdx))),
@@ -214,6 +256,7 @@ void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV) {
             }
         }
     }
+    if (sampled) glBindSampler(0, 0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

@@ -212,6 +212,10 @@ void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV, float texW, 
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const ImVec2 clipOff = data.DisplayPos, clipScale = data.FramebufferScale;
+    // Vertices are in display units: only where those are pixels can a sprite map one to one (a
+    // texture of no size never does).
+    const bool unit = clipScale.x == 1 && clipScale.y == 1;
+    const float unitW = unit ? texW : 0, unitH = unit ? texH : 0;
     for (int n = 0; n < data.CmdListsCount; ++n) {
         const ImDrawList* list = data.CmdLists[n];
         // Every command's triangles in the order drawn, then one upload of the lot.
@@ -222,7 +226,7 @@ void UiGl::draw(const ImDrawData& data, float whiteU, float whiteV, float texW, 
             cmdRuns_.push_back(runs_.size());
             if (!cmd.UserCallback)
                 orderRuns(list->VtxBuffer.Data + cmd.VtxOffset, list->IdxBuffer.Data + cmd.IdxOffset,
-                          cmd.ElemCount, whiteU, whiteV, texW, texH, order_, runs_);
+                          cmd.ElemCount, whiteU, whiteV, unitW, unitH, order_, runs_);
         }
         cmdRuns_.push_back(runs_.size());
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size * sizeof(ImDrawVert)),

@@ -21,15 +21,21 @@ constexpr int kW = 48, kH = 24;
 struct Scene {
     std::vector<ImDrawVert> vertices;
     std::vector<uint16_t> indices;
-    // A rectangle as two triangles: flat ones point at the white texel, textured ones elsewhere.
-    Scene& rect(float x0, float y0, float x1, float y1, ImU32 color, bool textured) {
+    // A rectangle as two triangles, its corners' texture coordinates spanning uv0 to uv1.
+    Scene& quad(float x0, float y0, float x1, float y1, ImVec2 uv0, ImVec2 uv1, ImU32 color) {
         const auto base = static_cast<uint16_t>(vertices.size());
-        const ImVec2 uv = textured ? ImVec2{0.1f, 0.2f} : ImVec2{kWhiteU, kWhiteV};
-        for (ImVec2 p : {ImVec2{x0, y0}, ImVec2{x1, y0}, ImVec2{x1, y1}, ImVec2{x0, y1}})
-            vertices.push_back({p, uv, color});
+        vertices.push_back({{x0, y0}, {uv0.x, uv0.y}, color});
+        vertices.push_back({{x1, y0}, {uv1.x, uv0.y}, color});
+        vertices.push_back({{x1, y1}, {uv1.x, uv1.y}, color});
+        vertices.push_back({{x0, y1}, {uv0.x, uv1.y}, color});
         for (int k : {0, 1, 2, 0, 2, 3})
             indices.push_back(static_cast<uint16_t>(base + k));
         return *this;
+    }
+    // Flat ones point at the white texel, textured ones elsewhere.
+    Scene& rect(float x0, float y0, float x1, float y1, ImU32 color, bool textured) {
+        const ImVec2 uv = textured ? ImVec2{0.1f, 0.2f} : ImVec2{kWhiteU, kWhiteV};
+        return quad(x0, y0, x1, y1, uv, uv, color);
     }
 };
 
@@ -147,16 +153,9 @@ TEST(UiDrawOrder, OnlySpritesAtTheirOwnSizeOnWholePixelsAreReadUnfiltered) {
     for (const Sprite& c : cases) {
         SCOPED_TRACE(c.what);
         Scene s;
-        const auto base = static_cast<uint16_t>(s.vertices.size());
         const float w = (c.x1 - c.x0) * c.texelsPerPixel, h = (c.y1 - c.y0) * c.texelsPerPixel;
-        const ImVec2 corners[4][2] = {{{c.x0, c.y0}, {c.u0, c.v0}},
-                                      {{c.x1, c.y0}, {c.u0 + w, c.v0}},
-                                      {{c.x1, c.y1}, {c.u0 + w, c.v0 + h}},
-                                      {{c.x0, c.y1}, {c.u0, c.v0 + h}}};
-        for (const auto& k : corners)
-            s.vertices.push_back({k[0], {k[1].x / kTex, k[1].y / kTex}, IM_COL32_WHITE});
-        for (int k : {0, 1, 2, 0, 2, 3})
-            s.indices.push_back(static_cast<uint16_t>(base + k));
+        s.quad(c.x0, c.y0, c.x1, c.y1, {c.u0 / kTex, c.v0 / kTex}, {(c.u0 + w) / kTex, (c.v0 + h) / kTex},
+               IM_COL32_WHITE);
         s.rect(50, 2, 60, 8, IM_COL32(40, 60, 90, 240), false);  // a face beside it: its own run
         UiGl gl;
         std::vector<uint16_t> out;

@@ -12,6 +12,8 @@
 
 namespace zv {
 
+static_assert(std::is_same_v<ImDrawIdx, uint16_t>, "the UI's index buffers are 16-bit");
+
 namespace {
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -50,11 +52,6 @@ struct Box {
     bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 
-}  // namespace
-
-static_assert(std::is_same_v<ImDrawIdx, uint16_t>, "the UI's index buffers are 16-bit");
-
-namespace {
 // Whether the triangle maps pixels to texels one to one, unturned, with texel centres on pixel centres.
 bool oneToOne(const ImDrawVert& a, const ImDrawVert& b, const ImDrawVert& c, float texW, float texH) {
     // Screen to texels is affine over a triangle: solve for its matrix from the two edges at a.

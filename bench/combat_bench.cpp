@@ -11,24 +11,14 @@
 #include "app/game_app.h"
 #include "combat/My_Shooting.h"
 #include "combat/My_Shooting_bullet.h"
+#include "gunner.h"
 #include "platform/input/input.h"
 #include "platform/object/object.h"
 #include "platform/object/statics.h"
 #include "platform/store/prefs.h"
 #include "platform/store/sqlite_memory.h"
-#include "traffic/autopilot.h"
 
 namespace {
-
-// The autopilot with both fire buttons held for the whole run.
-class Gunner : public zv::test::Autopilot {
-  public:
-    void sample(zv::InputState& s, double t) override {
-        Autopilot::sample(s, t);
-        s.held[static_cast<int>(zv::Control::Fire)] = true;
-        s.held[static_cast<int>(zv::Control::Rocket)] = true;
-    }
-};
 
 // One headless frame of Stage_1 in a fight: 25 traffic cars, the chase car, the enemy, the machine guns
 // firing a volley every cool-down and a rocket every reload, with the first-run tuning of vehicle
@@ -41,6 +31,7 @@ void BM_CombatStageFrame(benchmark::State& state) {
     zv::AppOptions o;
     o.headless = true;
     o.scene = "Stage_1";
+    o.autopilot = "careful";
     o.dataDir = dir.string();
     const int vehicle = static_cast<int>(state.range(0));
     o.prefs = {{"selectedMode", zv::KeyType::Int, 2},
@@ -58,8 +49,7 @@ void BM_CombatStageFrame(benchmark::State& state) {
             state.SkipWithError(err.c_str());
             return;
         }
-        Gunner pilot;
-        app.setInputSource(&pilot);
+        zv::bench::Gunner pilot;
         for (int i = 0; i < 2400; ++i)
             app.frame(1.0 /
                       60.0);  // 40 s: pools and the physics world's spare records at their high-water marks
@@ -72,6 +62,7 @@ void BM_CombatStageFrame(benchmark::State& state) {
         const auto sqliteBefore = zv::sqliteMemoryStats().fromHeap;
         zv::bench::traceAllocations(std::getenv("ZV_BENCH_ALLOC_TRACE") != nullptr);
         long framesAllocating = 0;
+        long wreckedFrames = 0;
         for (auto _ : state) {
             const auto a0 = zv::bench::heapAllocations();
             auto t0 = std::chrono::steady_clock::now();
@@ -80,6 +71,7 @@ void BM_CombatStageFrame(benchmark::State& state) {
             us.push_back(
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             live += guns ? guns->bullets.live() : 0;
+            wreckedFrames += pilot.wrecked() ? 1 : 0;
         }
         zv::bench::traceAllocations(false);
         const double frames = static_cast<double>(state.iterations());
@@ -97,6 +89,7 @@ void BM_CombatStageFrame(benchmark::State& state) {
         state.counters["live_rounds"] = static_cast<double>(live) / frames;
         state.counters["rockets_out"] = launcher ? launcher->rockets.live() : 0;
         state.counters["objects"] = static_cast<double>(app.engine().objects().size());
+        state.counters["wrecked_frames"] = static_cast<double>(wreckedFrames);
     }
     std::filesystem::remove_all(dir);
 }

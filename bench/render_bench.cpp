@@ -14,6 +14,7 @@
 
 #include "alloc_counter.h"
 #include "app/game_app.h"
+#include "gunner.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/ui_layer.h"
 #include "platform/object/statics.h"
@@ -37,7 +38,7 @@ struct Stage {
     std::filesystem::path dir;
     std::string err;
 
-    bool open(std::vector<zv::PrefValue> prefs) {
+    bool open(std::vector<zv::PrefValue> prefs, std::string autopilot = {}) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         dir = std::filesystem::temp_directory_path() / ("zv-bench-render-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
@@ -46,6 +47,7 @@ struct Stage {
         o.scene = "Stage_1";
         o.dataDir = dir.string();
         o.prefs = std::move(prefs);
+        o.autopilot = std::move(autopilot);
         o.prefs.push_back({"selectedMode", zv::KeyType::Int, 1});  // infinite: the run never completes
         if (!app.boot(o, err)) return false;
         zv::WindowOptions wo;
@@ -184,20 +186,11 @@ void BM_RenderDrivingScene1280x720Combat(benchmark::State& state) {
     zv::Statics::resetAll();  // a fresh launch: a run before this one may have paused or ended the game
     zv::Input::state() = zv::InputState{};
     Stage s;
-    if (!s.open({{"selectedLevel", zv::KeyType::Int, 1}})) {
+    if (!s.open({{"selectedLevel", zv::KeyType::Int, 1}}, "careful")) {
         state.SkipWithError(s.err.c_str());
         return;
     }
-    // Sampled every frame, as a player's held keys are: a press is seen when it starts. The lanes are
-    // kept by the autopilot, so the frames timed are of the fight, not of a wreck and its fade.
-    struct Gunner : zv::test::Autopilot {
-        void sample(zv::InputState& in, double t) override {
-            Autopilot::sample(in, t);
-            in.held[static_cast<int>(zv::Control::Fire)] = true;
-            in.held[static_cast<int>(zv::Control::Rocket)] = true;
-        }
-    } gunner;
-    s.app.setInputSource(&gunner);
+    zv::bench::Gunner gunner;
     // The enemy is out (at 4 s) and under fire, and the fight has run long enough for its pools, the
     // physics records and the particle stores to reach their size.
     for (int i = 0; i < 1200; ++i) {
@@ -206,6 +199,9 @@ void BM_RenderDrivingScene1280x720Combat(benchmark::State& state) {
     }
     s.desktop.render();
     glFinish();
+    // A wrecked vehicle's frames are of the crash, the revive offer or the result panel, not of the
+    // fight: a run that has any is reported as such rather than timed.
+    int wreckedFrames = gunner.wrecked() ? 1 : 0;
     std::vector<double> ms;
     ms.reserve(1 << 16);
     double drawCalls = 0, particleDraws = 0, cpu = 0;
@@ -214,6 +210,7 @@ void BM_RenderDrivingScene1280x720Combat(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         s.app.frame(1.0 / 60.0);
+        if (gunner.wrecked()) ++wreckedFrames;
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = processCpuMs();
@@ -238,7 +235,10 @@ void BM_RenderDrivingScene1280x720Combat(benchmark::State& state) {
     state.counters["cpu_ms/frame"] = cpu / n;
     state.counters["draw_calls"] = drawCalls / n;
     state.counters["particle_draw_calls"] = particleDraws / n;
-    s.app.setInputSource(nullptr);
+    if (wreckedFrames > 0)
+        state.SkipWithError(("the vehicle was wrecked in " + std::to_string(wreckedFrames) +
+                             " of the frames timed: they show no fight")
+                                .c_str());
 }
 BENCHMARK(BM_RenderDrivingScene1280x720Combat)->Unit(benchmark::kMillisecond)->Iterations(600);
 

@@ -23,7 +23,6 @@ class Gunner : public InputSource {
         s.held[static_cast<int>(Control::Fire)] = true;
         s.held[static_cast<int>(Control::Rocket)] = true;
     }
-    bool driving() const { return pilot_ != nullptr; }
 
     // The player's vehicle is wrecked (or gone): this frame is no frame of the fight.
     bool wrecked() {

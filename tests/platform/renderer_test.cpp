@@ -188,3 +188,42 @@ INSTANTIATE_TEST_SUITE_P(Table, RendererTiny,
                                            TinyCase{"very far, glowing", 120, true, 0}));
 
 }  // namespace
+
+namespace {
+
+// Fog by distance. Something of a few metres takes it at its corners; a long mesh (a road piece's
+// shoulders, a hill) takes it per pixel, or its near part would be fogged by its far end. A white
+// wall 160 m long runs away to the right of the camera, and white boxes stand to the left, in a black
+// fog from 150 m to 250 m; the sun overhead lights their sides alike.
+TEST_F(RendererFrames, FogFollowsTheDistanceAlongALongMeshAndOnSmallOnes) {
+    build(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 2, 0], "components": [{"type": "Camera"}]},
+        {"name": "Env", "components": [{"type": "Environment", "sky": [0, 0, 0, 1], "fog": [0, 0, 0, 1],
+                                        "sunDirection": [0, -1, 0.001], "fogStart": 150, "fogEnd": 250}]},
+        {"name": "Wall", "position": [20, 2, 90], "scale": [0.2, 4, 160],
+         "components": [{"type": "MeshRenderer", "mesh": "box", "color": [1, 1, 1, 1], "castShadows": false}]},
+        {"name": "Box", "position": [-20, 2, 200], "scale": [6, 6, 6],
+         "components": [{"type": "MeshRenderer", "mesh": "box", "color": [1, 1, 1, 1], "castShadows": false}]},
+        {"name": "FarBox", "position": [-20, 2, 300], "scale": [6, 6, 6],
+         "components": [{"type": "MeshRenderer", "mesh": "box", "color": [1, 1, 1, 1], "castShadows": false}]}]})");
+    draw();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    desktop.readPixels(px, w, h);
+    // A point x metres aside at depth z is f x / z pixels from the centre (a pixel spans metres of the
+    // far wall: these are where the pixels' centres are).
+    const float f = 0.5f * static_cast<float>(h) / std::tan(30.0f * 3.14159265f / 180.0f);
+    auto lum = [&](float x, float z) {
+        const int sx = static_cast<int>(std::lround(static_cast<float>(w) * 0.5f + f * x / z));
+        const uint8_t* p = &px[(static_cast<size_t>(h / 2) * w + sx) * 4];
+        return p[0] + p[1] + p[2];
+    };
+    const int at40 = lum(20, 40);
+    ASSERT_GT(at40, 150) << "the wall is lit";
+    EXPECT_NEAR(lum(20, 140), at40, at40 * 0.05) << "no fog before 150 m, all along the wall";
+    EXPECT_NEAR(lum(20, 170), at40 * 0.8, at40 * 0.06) << "a fifth of the fog at 170 m";
+    EXPECT_NEAR(lum(-20, 197), at40 * 0.53, at40 * 0.08) << "about half fog on the box at 197 m";
+    EXPECT_LT(lum(-20, 297), 12) << "all fog beyond 250 m";
+}
+
+}  // namespace

@@ -36,6 +36,7 @@ namespace {
 
 constexpr int kMaxLights = 8;  // the shaders' arrays
 constexpr float kGroundRadius = 150;  // bigger meshes are the ground: drawn after what stands on it
+constexpr float kPixelFogRadius = 20;  // bigger meshes that cast no shadow are drawn with the ground
 constexpr float kPropsBehind = 12;  // metres of props kept behind the camera (the screen's corners)
 constexpr float kShadowPlane = 0.012f;  // flat shadows lie this far above the road's surface (y = 0)
 // A material this glossy or less shows no highlight or sky reflection worth the vertex work.
@@ -712,7 +713,8 @@ void Renderer::draw(int width, int height) {
         l.score = d - range * 0.5f;
         r.lamps.push_back(l);
     };
-    // cls: 0 stands on the ground, 1 drawn matte; meshes bigger than kGroundRadius are the ground.
+    // cls: 0 stands on the ground, 1 drawn matte, 2 with the ground (meshes bigger than kGroundRadius,
+    // and the big ones below).
     auto stage = [&](int m, const glm::mat4& world, Color tint, float glow, bool castShadows, int cls = 0,
                      float fogCap = 1, float reach = 0) {
         const GpuModel& g = r.models[static_cast<size_t>(m)];
@@ -722,7 +724,15 @@ void Renderer::draw(int width, int height) {
         float rad = g.radius * scale;
         float dist = glm::length(c - camPos);
         bool groundClass = rad > kGroundRadius;
-        if (groundClass) cls = 2;
+        auto top = [&] {
+            return c.y + std::fabs(world[0].y) * g.half.x + std::fabs(world[1].y) * g.half.y +
+                   std::fabs(world[2].y) * g.half.z;
+        };
+        // Others take their fog at their corners, which a triangle tens of metres long (a road
+        // piece's shoulders and lines, a hill) is too long for: those are drawn with the ground,
+        // whose pixel shader takes it. Not what casts a shadow, which the shadow map would lay on
+        // itself.
+        if (groundClass || (rad > kPixelFogRadius && (!castShadows || top() <= kShadowPlane))) cls = 2;
         // Too small to see (a far car's lamps): each copy costs the rasteriser its vertices whatever
         // its size, so what would cover a pixel or two is left out, and its shadow with it. A lamp
         // that glows keeps its dot further off.
@@ -732,10 +742,6 @@ void Renderer::draw(int width, int height) {
             !tiny && inView(c, rad) && (groundClass || dist - rad < (reach > 0 ? reach : drawDistance));
         // What lies flat on the ground (the road's asphalt) has no shadow to cast: pressed onto the
         // ground it would only darken itself.
-        auto top = [&] {
-            return c.y + std::fabs(world[0].y) * g.half.x + std::fabs(world[1].y) * g.half.y +
-                   std::fabs(world[2].y) * g.half.z;
-        };
         bool caster = !tiny && shadows && castShadows && !groundClass &&
                       glm::length(glm::vec2(c.x - shadowCentre.x, c.z - shadowCentre.z)) < R + rad &&
                       top() > kShadowPlane;

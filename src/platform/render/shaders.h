@@ -1,8 +1,10 @@
 #pragma once
 // The renderer's GLSL. The software rasteriser's cost is per pixel, so everything low-poly faces lose
 // nothing by is worked out per vertex: sun, hemisphere, sky reflection, the lamps on what stands on
-// the ground, and the fog (the depth along the view is affine in the world, so the interpolated value
-// is exact even across the road's kilometre-long triangles; only its clamp is per pixel).
+// the ground, and the fog. The ground's fog is per pixel (the depth along the view is affine in the
+// world, so the interpolated value is exact even across the road's kilometre-long triangles; only its
+// clamp is per pixel); everything else's is clamped at its corners, and the rasteriser interpolates
+// one input for it.
 //
 // The ground (meshes far bigger than a vertex's reach: the road, the fields) takes the sun's shadow
 // and the lamps' light in passes of their own that touch only the pixels they change: shadows as the
@@ -55,21 +57,27 @@ uniform vec3 uHorizon;
 uniform float uNightGlow;
 uniform vec2 uFog;  // depth * x + y is the fog
 uniform mat4 uShadowMatrix;
-#if defined(PIXEL) && defined(SHADOWS)
+uniform vec3 uFogColor;
+uniform float uShadowStrength;
+#ifdef PIXEL
+#ifdef SHADOWS
 out vec3 vAmbient;
 out vec3 vSun;
 out vec2 vShadow;  // where in the shadow map: affine in the world, so exact across any triangle
 #else
 out vec3 vColor;
 #endif
-uniform vec3 uFogColor;
-uniform float uShadowStrength;
 out float vFog;  // before its clamp
 // The most fog it takes, alpha; the fog's colour, and how dark the shadow map's shadows are. Handed
 // on flat rather than read from uniforms in the pixel shader: the rasteriser loads a uniform for every
 // pixel block with a bounds check on each lane, and a flat input once per triangle.
 flat out vec2 vFogCap;
 flat out vec4 vFogColor;
+#else
+// Fogged already, and its alpha: across a triangle of something that stands on the ground the fog
+// hardly changes, and one input is all the rasteriser interpolates.
+out vec4 vColor;
+#endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 world = m * vec4(aPos, 1.0);
@@ -106,7 +114,9 @@ void main() {
 #endif
     ambient += albedo * (1.0 - glow) * lamps;
 #endif
-#if defined(PIXEL) && defined(SHADOWS)
+    float fogCap = iParams.y * (1.0 - 0.6 * glow);
+#ifdef PIXEL
+#ifdef SHADOWS
     vAmbient = ambient;
     vSun = sun;
     vShadow = (uShadowMatrix * world).xy;
@@ -114,13 +124,24 @@ void main() {
     vColor = ambient + sun;
 #endif
     vFog = gl_Position.w * uFog.x + uFog.y;
-    vFogCap = vec2(iParams.y * (1.0 - 0.6 * glow), aColor.a * iTint.a);
+    vFogCap = vec2(fogCap, aColor.a * iTint.a);
     vFogColor = vec4(uFogColor, uShadowStrength);
+#else
+    float fog = clamp(gl_Position.w * uFog.x + uFog.y, 0.0, fogCap);
+    vColor = vec4(mix(ambient + sun, uFogColor, fog), aColor.a * iTint.a);
+#endif
 }
 )";
 
 inline const char* kLitFragment = R"(
-#if defined(PIXEL) && defined(SHADOWS)
+out vec4 fragColor;
+#ifndef PIXEL
+in vec4 vColor;
+void main() {
+    fragColor = vColor;
+}
+#else
+#ifdef SHADOWS
 in vec3 vAmbient;
 in vec3 vSun;
 in vec2 vShadow;
@@ -131,9 +152,8 @@ in vec3 vColor;
 in float vFog;
 flat in vec2 vFogCap;
 flat in vec4 vFogColor;
-out vec4 fragColor;
 void main() {
-#if defined(PIXEL) && defined(SHADOWS)
+#ifdef SHADOWS
     // Shadows fade out towards the map's edge instead of ending at a line.
     vec2 edge = abs(vShadow - 0.5);
     float fade = clamp((0.5 - max(edge.x, edge.y)) * 8.0, 0.0, 1.0);
@@ -143,6 +163,7 @@ void main() {
 #endif
     fragColor = vec4(mix(c, vFogColor.rgb, clamp(vFog, 0.0, vFogCap.x)), vFogCap.y);
 }
+#endif
 )";
 
 inline const char* kDepthVertex = R"(

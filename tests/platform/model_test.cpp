@@ -304,6 +304,54 @@ TEST_P(FarMeshes, AreLighterTheSameSizeAndKeepTheirLamps) {
     EXPECT_EQ(glowing(distant), glowing(*m));
 }
 
+// A roadside prop too plain for a far mesh gets a sparse one: fewer facets and triangles, the thin
+// short parts gone (a rail's posts), every other part kept so its shape holds together (a cactus'
+// arms, a lamp's arm), and what glows still there.
+struct SparseCase {
+    const char* model;
+    size_t dropped;  // parts
+    bool lighter;  // by at least the 30 % that makes it worth drawing
+};
+
+void PrintTo(const SparseCase& c, std::ostream* os) {
+    *os << c.model;
+}
+
+class SparseMeshes : public ::testing::TestWithParam<SparseCase> {};
+
+TEST_P(SparseMeshes, LoseFacetsAndThinPartsOnly) {
+    const SparseCase& c = GetParam();
+    std::string err;
+    auto m = loadModel(ZV_CONTENT_DIR, c.model, err);
+    ASSERT_NE(m, nullptr) << err;
+    ModelDesc sparse = simplifiedModel(*m, Simplify::Sparse);
+    EXPECT_EQ(sparse.parts.size() + c.dropped, m->parts.size());
+    auto glowing = [](const ModelDesc& d) {
+        size_t n = 0;
+        for (const ModelPart& p : d.parts)
+            n += d.materials[static_cast<size_t>(p.material)].emissive > 0 ||
+                 d.materials[static_cast<size_t>(p.material)].nightGlow;
+        return n;
+    };
+    EXPECT_EQ(glowing(sparse), glowing(*m));
+    ModelMesh nearMesh, sparseMesh;
+    buildModelMesh(*m, nearMesh);
+    buildModelMesh(sparse, sparseMesh);
+    if (c.lighter)
+        EXPECT_LT(sparseMesh.indices.size() * 10, nearMesh.indices.size() * 7)
+            << "at least 30 % fewer triangles";
+    else
+        EXPECT_LE(sparseMesh.indices.size(), nearMesh.indices.size());
+    const float nearHeight = nearMesh.boundsMax.y - nearMesh.boundsMin.y;
+    EXPECT_NEAR(sparseMesh.boundsMax.y, nearMesh.boundsMax.y, nearHeight * 0.1f) << "as tall";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SparseMeshes,
+                         ::testing::Values(SparseCase{"guard_rail", 3, true}, SparseCase{"cactus", 0, true},
+                                           SparseCase{"tree_round", 0, true},
+                                           SparseCase{"lamp_post", 0, false},
+                                           SparseCase{"tree_palm", 0, false}));
+
 // From far off a box flush within a bigger box (a bumper, the underside) is not drawn; what stands
 // out of the body, or glows, is.
 TEST(Models, TheDistantMeshLeavesOutBoxesHiddenInTheBody) {

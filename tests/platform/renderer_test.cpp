@@ -78,8 +78,11 @@ TEST_F(RendererFrames, AModelsCopiesFromManyPiecesAreOneDrawCall) {
         return draw().drawCalls;
     };
     const int one = calls(1);
-    EXPECT_GT(calls(1), 1) << "the rails and the sky";
-    EXPECT_EQ(calls(6), one);
+    EXPECT_GT(one, 1) << "the rails and the sky";
+    // Out to 180 m the far rails take their sparse mesh: one call more, and no more for more pieces.
+    const int six = calls(6);
+    EXPECT_LE(six, one + 1);
+    EXPECT_EQ(calls(12), six);
 }
 
 }  // namespace

@@ -772,8 +772,10 @@ bool insideAnotherBox(const ModelDesc& d, const ModelPart& p) {
 }  // namespace
 
 ModelDesc simplifiedModel(const ModelDesc& d, Simplify level) {
-    const bool distant = level == Simplify::Distant;
-    const float kSmall = distant ? 0.6f : 0.2f;  // metres: below this a part is a detail
+    const bool distant = level != Simplify::Far;
+    const bool sparse = level == Simplify::Sparse;
+    const float kSmall = level == Simplify::Distant ? 0.6f : 0.2f;  // metres: below this a part is a detail
+    constexpr float kThin = 0.13f, kShort = 1.0f;  // sparse: a part this thin and short is a detail
     ModelDesc out;
     out.name = d.name + (distant ? " (distant)" : " (far)");
     out.file = d.file;
@@ -783,7 +785,7 @@ ModelDesc simplifiedModel(const ModelDesc& d, Simplify level) {
         ModelPart p = src;
         const ModelMaterial& m = d.materials[static_cast<size_t>(p.material)];
         const bool glows = m.emissive > 0 || m.nightGlow;
-        if (distant && !glows && insideAnotherBox(d, src)) continue;
+        if (level == Simplify::Distant && !glows && insideAnotherBox(d, src)) continue;
         float biggest = std::max({p.size.x, p.size.y, p.size.z});
         if (p.shape == PartShape::Cylinder || p.shape == PartShape::Wheel)
             biggest = std::max(p.size.x, p.size.y);
@@ -791,6 +793,17 @@ ModelDesc simplifiedModel(const ModelDesc& d, Simplify level) {
             biggest = std::max(p.size.x + p.step.x * static_cast<float>(p.cols - 1),
                                p.size.y + p.step.y * static_cast<float>(p.rows - 1));
         if (biggest < kSmall && !glows) continue;
+        if (sparse && !glows) {
+            // One piece's sides (a pane of a row of panels), smallest first; a round part's are its
+            // diameter and length, a plane's its width and length.
+            float e[3] = {p.size.x, p.size.y, p.size.z};
+            int n = 3;
+            if (p.shape == PartShape::Cylinder || p.shape == PartShape::Wheel || p.shape == PartShape::Panels)
+                n = 2;
+            if (p.shape == PartShape::Plane) e[1] = p.size.z, n = 2;
+            std::sort(e, e + n);
+            if (e[n - 2] < kThin && e[n - 1] < kShort) continue;
+        }
         p.bevel = 0;
         switch (p.shape) {
             case PartShape::Wheel:

@@ -118,8 +118,11 @@ void buildModelMesh(const ModelDesc& d, ModelMesh& out);
 // The model as it is drawn far away, where a part smaller than a pixel or two is lost anyway: no
 // bevels, half the sides round cylinders and spheres, wheels as plain tyres, small parts dropped
 // unless they glow (lamps stay, so the traffic's lamps still show at night). Distant: for a model a
-// few dozen pixels tall, parts under 0.6 m dropped and a third of the sides.
-enum class Simplify { Far, Distant };
+// few dozen pixels tall, parts under 0.6 m dropped and a third of the sides. Sparse: for a roadside
+// prop too plain for a far mesh to be worth it (a tree, a rail, a lamp post) seen from off: a third
+// of the sides, and no thin parts (posts, arms' braces: under 13 cm across and shorter than a metre),
+// every other part kept, so its shape holds together.
+enum class Simplify { Far, Distant, Sparse };
 ModelDesc simplifiedModel(const ModelDesc& d, Simplify level = Simplify::Far);
 // Meshes built by buildModelMesh in this process: stays 0 in a headless run.
 uint64_t modelMeshesBuilt();

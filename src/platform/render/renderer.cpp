@@ -51,6 +51,11 @@ constexpr float kFarFromMin = 25;
 // A vehicle of radius 2.5 m is about 70 pixels long at this many radii: its mirrors, lamps' rims and
 // grille are gone; only its shape and colours are seen.
 constexpr float kDistantPerRadius = 22;
+// A model of fewer triangles than kFarMinTriangles but at least these may get a sparse mesh instead,
+// from a distance that counts a long prop (a rail) as no bigger than kSparseRadius: what it loses
+// are its thin parts, whose size has nothing to do with its length.
+constexpr int kSparseMinTriangles = 24;
+constexpr float kSparseRadius = 4;
 
 // The engine's types into glm's. Both quaternions are Hamilton's, so the matrix glm makes from
 // (w, x, y, z) turns vectors exactly as the engine's own product does; handedness lies in the axes.
@@ -269,7 +274,7 @@ struct Renderer::Impl {
     int upload(const ModelDesc& d) {
         const int near = uploadMesh(d);
         const size_t nearIndices = static_cast<size_t>(models[static_cast<size_t>(near)].indexCount);
-        if (nearIndices < 3 * kFarMinTriangles) return near;
+        if (nearIndices < 3 * kSparseMinTriangles) return near;
         // The simpler mesh at `level`, uploaded only if it keeps at most `tenths` of `than` indices.
         size_t built = 0;
         auto simpler = [&](Simplify level, size_t than, size_t tenths) {
@@ -281,10 +286,18 @@ struct Renderer::Impl {
             farModels.push_back(std::move(simple));
             return m;
         };
-        const int far = simpler(Simplify::Far, nearIndices, 7);
-        const int distant = far < 0 ? -1 : simpler(Simplify::Distant, built, 8);
+        const int far = nearIndices < 3 * kFarMinTriangles ? -1 : simpler(Simplify::Far, nearIndices, 7);
+        if (far < 0) {
+            // Too plain for a far mesh: a prop may still lose its facets and thin parts from off.
+            const int sparse = simpler(Simplify::Sparse, nearIndices, 7);
+            GpuModel& g = models[static_cast<size_t>(near)];
+            if (sparse < 0) return near;
+            g.distant = sparse;
+            g.distantFrom = std::max(kFarFromMin * 2, std::min(g.radius, kSparseRadius) * kDistantPerRadius);
+            return near;
+        }
+        const int distant = simpler(Simplify::Distant, built, 8);
         GpuModel& g = models[static_cast<size_t>(near)];  // taken after the uploads, which may move the list
-        if (far < 0) return near;
         g.far = far;
         g.farFrom = std::max(kFarFromMin, g.radius * kFarPerRadius);
         if (distant < 0) return near;

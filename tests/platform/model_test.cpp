@@ -262,6 +262,17 @@ TEST_F(HeadlessModels, TrafficCopiesPickTheirLooksTheSameInEveryLaunch) {
     EXPECT_EQ(pick(), first);
 }
 
+namespace {
+// The parts that glow: a far model keeps them all, so the traffic's lamps still show at night.
+size_t glowing(const ModelDesc& d) {
+    size_t n = 0;
+    for (const ModelPart& p : d.parts)
+        n += d.materials[static_cast<size_t>(p.material)].emissive > 0 ||
+             d.materials[static_cast<size_t>(p.material)].nightGlow;
+    return n;
+}
+}  // namespace
+
 // Far away a vehicle or a tree is drawn from its simpler mesh: far fewer triangles, the same size,
 // and its lamps still there to glow at night; further still from a simpler one again, the same size.
 class FarMeshes : public ::testing::TestWithParam<const char*> {};
@@ -280,13 +291,6 @@ TEST_P(FarMeshes, AreLighterTheSameSizeAndKeepTheirLamps) {
         const float farSize = (&farMesh.boundsMax.x)[a] - (&farMesh.boundsMin.x)[a];
         EXPECT_NEAR(farSize, nearSize, nearSize * 0.12f) << "axis " << a;
     }
-    auto glowing = [&](const ModelDesc& d) {
-        int n = 0;
-        for (const ModelPart& p : d.parts)
-            n += d.materials[static_cast<size_t>(p.material)].emissive > 0 ||
-                 d.materials[static_cast<size_t>(p.material)].nightGlow;
-        return n;
-    };
     EXPECT_EQ(glowing(far), glowing(*m));
     EXPECT_EQ(far.lights.size(), m->lights.size());
 
@@ -326,13 +330,6 @@ TEST_P(SparseMeshes, LoseFacetsAndThinPartsOnly) {
     ASSERT_NE(m, nullptr) << err;
     ModelDesc sparse = simplifiedModel(*m, Simplify::Sparse);
     EXPECT_EQ(sparse.parts.size() + c.dropped, m->parts.size());
-    auto glowing = [](const ModelDesc& d) {
-        size_t n = 0;
-        for (const ModelPart& p : d.parts)
-            n += d.materials[static_cast<size_t>(p.material)].emissive > 0 ||
-                 d.materials[static_cast<size_t>(p.material)].nightGlow;
-        return n;
-    };
     EXPECT_EQ(glowing(sparse), glowing(*m));
     ModelMesh nearMesh, sparseMesh;
     buildModelMesh(*m, nearMesh);

@@ -90,35 +90,41 @@ TEST_F(RendererFrames, AModelsCopiesFromManyPiecesAreOneDrawCall) {
 namespace {
 
 // The sun's shadow on the ground, at the two qualities that draw it: the ground under a box is darker
-// than the ground beside it; with shadows off it is not.
+// than the ground beside it; with shadows off it is not. The ground is a field 400 m across, or a
+// road piece's 90 m of asphalt.
 class RendererShadows : public RendererFrames, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RendererShadows, FallOnTheGroundUnderACaster) {
     const int quality = GetParam();
-    store->setInt("graphicsQuality", quality);
-    build(R"({"objects": [
-        {"name": "Cam", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
-         "components": [{"type": "Camera"}]},
-        {"name": "Env", "components": [{"type": "Environment", "sunDirection": [0, -1, 0.001],
-                                        "shadowStrength": 0.9, "fogStart": 500, "fogEnd": 900}]},
-        {"name": "Ground", "scale": [400, 1, 400],
-         "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [1, 1, 1, 1]}]},
-        {"name": "Caster", "position": [0, 3, 0], "scale": [2, 1, 2],
-         "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.2, 0.2, 0.8, 1]}]}]})");
-    frames(1);
-    desktop.renderScene();
-    std::vector<uint8_t> px;
-    int w = 0, h = 0;
-    desktop.readPixels(px, w, h);
-    auto lum = [&](int x, int y) {
-        const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-        return p[0] + p[1] + p[2];
-    };
-    const int under = lum(w / 2, h / 2), beside = lum(w / 2 + w / 4, h / 2);
-    if (quality == 0)
-        EXPECT_NEAR(under, beside, 12) << "no shadows at low quality";
-    else
-        EXPECT_LT(under, beside - 60) << "quality " << quality;
+    for (const char* size : {"400", "90"}) {
+        TearDown();
+        SetUp();
+        store->setInt("graphicsQuality", quality);
+        build(std::string(R"({"objects": [
+            {"name": "Cam", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
+             "components": [{"type": "Camera"}]},
+            {"name": "Env", "components": [{"type": "Environment", "sunDirection": [0, -1, 0.001],
+                                            "shadowStrength": 0.9, "fogStart": 500, "fogEnd": 900}]},
+            {"name": "Ground", "scale": [)") +
+              size + ", 1, " + size + R"(],
+             "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [1, 1, 1, 1]}]},
+            {"name": "Caster", "position": [0, 3, 0], "scale": [2, 1, 2],
+             "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.2, 0.2, 0.8, 1]}]}]})");
+        frames(1);
+        desktop.renderScene();
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        desktop.readPixels(px, w, h);
+        auto lum = [&](int x, int y) {
+            const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            return p[0] + p[1] + p[2];
+        };
+        const int under = lum(w / 2, h / 2), beside = lum(w / 2 + w / 4, h / 2);
+        if (quality == 0)
+            EXPECT_NEAR(under, beside, 12) << "no shadows at low quality, ground " << size << " m";
+        else
+            EXPECT_LT(under, beside - 60) << "quality " << quality << ", ground " << size << " m";
+    }
 }
 
 // A slab lying on the ground (the road's asphalt, a box whose top is the ground's level) casts

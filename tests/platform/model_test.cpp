@@ -309,8 +309,8 @@ TEST_P(FarMeshes, AreLighterTheSameSizeAndKeepTheirLamps) {
 }
 
 // A roadside prop too plain for a far mesh gets a sparse one: fewer facets and triangles, the thin
-// short parts gone (a rail's posts), every other part kept so its shape holds together (a cactus'
-// arms, a lamp's arm), and what glows still there.
+// short parts gone (a rail's posts: a row of fronts and eight sides), every other part kept so its shape
+// holds together (a cactus' arms, a lamp's arm), and what glows still there.
 struct SparseCase {
     const char* model;
     size_t dropped;  // parts
@@ -344,7 +344,7 @@ TEST_P(SparseMeshes, LoseFacetsAndThinPartsOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SparseMeshes,
-                         ::testing::Values(SparseCase{"guard_rail", 3, true}, SparseCase{"cactus", 0, true},
+                         ::testing::Values(SparseCase{"guard_rail", 9, true}, SparseCase{"cactus", 0, true},
                                            SparseCase{"tree_round", 0, true},
                                            SparseCase{"lamp_post", 0, false},
                                            SparseCase{"tree_palm", 0, false}));
@@ -414,3 +414,30 @@ TEST_F(PieceProps, EachCopyLaysItsOwnAndTheSameEveryLaunch) {
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(xs(again[i]), xs(first[i])) << "piece " << i << " in a fresh launch";
 }
+
+namespace {
+
+// A mound standing in the ground (a far hill) is built without its buried underside: only the bands
+// of faces reaching above its floor, so its top is where it was and nothing lies far below the floor.
+TEST(Models, ASphereBuildsNothingWhollyBelowItsFloor) {
+    auto mesh = [](const char* floor) {
+        ModelDesc d;
+        std::string err;
+        EXPECT_TRUE(parse(std::string(R"({"parts": [{"sphere": [160, 46, 120], "at": [0, -6, 0], "sides": 9,
+                          "rings": 5, "material": "paint")") +
+                              floor + "}]}",
+                          d, err))
+            << err;
+        ModelMesh m;
+        buildModelMesh(d, m);
+        return m;
+    };
+    const ModelMesh whole = mesh(""), mound = mesh(R"(, "floor": 0)");
+    EXPECT_LT(mound.indices.size(), whole.indices.size());
+    EXPECT_FLOAT_EQ(mound.boundsMax.y, whole.boundsMax.y);
+    EXPECT_NEAR(whole.boundsMin.y, -29, 0.01f);
+    // The lowest band kept reaches from above the floor down to the next ring, 72 degrees round.
+    EXPECT_NEAR(mound.boundsMin.y, -6 + 23 * std::cos(3 * 3.14159265f / 5), 0.01f);
+}
+
+}  // namespace

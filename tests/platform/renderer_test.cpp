@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/window_fixture.h"
+#include "platform/render/model.h"
 #include "platform/render/renderer.h"
 #include "platform/render/visuals.h"
 
@@ -234,5 +235,51 @@ TEST_F(RendererFrames, FogFollowsTheDistanceAlongALongMeshAndOnSmallOnes) {
     EXPECT_NEAR(lum(-20, 197), at40 * 0.53, at40 * 0.08) << "about half fog on the box at 197 m";
     EXPECT_LT(lum(-20, 297), 12) << "all fog beyond 250 m";
 }
+
+}  // namespace
+
+namespace {
+
+// Which mesh a prop is drawn from, by its distance: a thin long rail takes its sparse mesh from
+// under a hundred metres; a far hill or dune, its sides as big as its length, keeps its own mesh
+// wherever it stands (a sparse one would turn its outline on the horizon into a pyramid's).
+struct MeshAtCase {
+    const char* model;
+    float distance;
+    bool own;  // drawn from its own mesh, not the sparse one
+};
+
+void PrintTo(const MeshAtCase& c, std::ostream* os) {
+    *os << c.model << " at " << c.distance << " m";
+}
+
+class RendererMeshAt : public RendererFrames, public ::testing::WithParamInterface<MeshAtCase> {};
+
+TEST_P(RendererMeshAt, FollowsTheDistanceAndTheProp) {
+    const MeshAtCase& c = GetParam();
+    std::string err;
+    auto m = loadModel(ZV_CONTENT_DIR, c.model, err);
+    ASSERT_NE(m, nullptr) << err;
+    ModelMesh own;
+    buildModelMesh(*m, own);
+    build(std::string(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 3, 0], "components": [{"type": "Camera", "farClip": 2000}]},
+        {"name": "Env", "components": [{"type": "Environment", "fogStart": 1500, "fogEnd": 1900}]},
+        {"name": "Prop", "position": [0, 0, )") +
+          std::to_string(c.distance) + R"(], "components": [{"type": "MeshRenderer", "model": ")" + c.model +
+          R"("}]}]})");
+    const int drawn = draw().triangles;
+    if (c.own)
+        EXPECT_EQ(drawn, static_cast<int>(own.indices.size() / 3));
+    else
+        EXPECT_LT(drawn * 10, static_cast<int>(own.indices.size() / 3) * 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RendererMeshAt,
+                         ::testing::Values(MeshAtCase{"guard_rail", 20, true},
+                                           MeshAtCase{"guard_rail", 150, false},
+                                           MeshAtCase{"tree_round", 40, true},
+                                           MeshAtCase{"tree_round", 150, false},
+                                           MeshAtCase{"hill", 400, true}, MeshAtCase{"dune", 300, true}));
 
 }  // namespace

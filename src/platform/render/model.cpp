@@ -207,6 +207,8 @@ class Reader {
                 ok = boolean(v, where, k, p.twoSided);
             } else if (k == "open") {
                 ok = boolean(v, where, k, p.open);
+            } else if (k == "floor") {
+                ok = number(v, where, k, p.floor, -10000, 10000);
             } else if (k == "count") {
                 Vec2 c;
                 ok = vec2(v, where, k, c);
@@ -620,6 +622,7 @@ class Builder {
         for (int r = 0; r < rings; ++r)
             for (int s = 0; s < sides; ++s) {
                 Vec3 a = point(r, s), b = point(r + 1, s), c = point(r + 1, s + 1), d = point(r, s + 1);
+                if (std::max({place(a).y, place(b).y, place(c).y, place(d).y}) < p.floor) continue;
                 Vec3 tris[2][3] = {{a, b, c}, {a, c, d}};
                 for (auto& t : tris) {
                     Vec3 n = outward(t, 3, Vec3{});

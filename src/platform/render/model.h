@@ -57,6 +57,9 @@ struct ModelPart {
     bool flat = true;  // faceted normals; false: smooth round the cylinder or sphere
     bool twoSided = false;  // plane
     bool open = false;  // cylinder: no end caps (a pole whose ends nobody sees)
+    // Sphere: the model's height below which its underside is not built (a mound standing in the ground,
+    // whose buried half would only be hidden again); the bands of faces lying wholly below it go.
+    float floor = -1e30f;
     int cols = 1, rows = 1;  // panels
     Vec2 step;  // panels: distance between pane centres along the face (across, up)
     char facing = 'z';  // panels: the face's outward axis, upper case for the negative direction

@@ -52,8 +52,7 @@ constexpr float kFarFromMin = 25;
 // grille are gone; only its shape and colours are seen.
 constexpr float kDistantPerRadius = 22;
 // A model of fewer triangles than kFarMinTriangles but at least these may get a sparse mesh instead,
-// from a distance that counts a long prop (a rail) as no bigger than kSparseRadius: what it loses
-// are its thin parts, whose size has nothing to do with its length.
+// from kDistantPerRadius radii off, a long thin prop's radius taken as no more than kSparseRadius.
 constexpr int kSparseMinTriangles = 24;
 constexpr float kSparseRadius = 4;
 
@@ -292,8 +291,13 @@ struct Renderer::Impl {
             const int sparse = simpler(Simplify::Sparse, nearIndices, 7);
             GpuModel& g = models[static_cast<size_t>(near)];
             if (sparse < 0) return near;
+            // A long thin prop (a rail) counts as no bigger than kSparseRadius: what it loses are its
+            // thin parts, whose size has nothing to do with its length.
+            float e[3] = {g.half.x, g.half.y, g.half.z};
+            std::sort(e, e + 3);
+            const float size = e[2] > 4 * e[1] ? std::min(g.radius, kSparseRadius) : g.radius;
             g.distant = sparse;
-            g.distantFrom = std::max(kFarFromMin * 2, std::min(g.radius, kSparseRadius) * kDistantPerRadius);
+            g.distantFrom = std::max(kFarFromMin * 2, size * kDistantPerRadius);
             return near;
         }
         const int distant = simpler(Simplify::Distant, built, 8);

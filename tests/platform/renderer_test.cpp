@@ -93,24 +93,31 @@ namespace {
 // The sun's shadow on the ground, at the two qualities that draw it: the ground under a box is darker
 // than the ground beside it; with shadows off it is not. The ground is a field 400 m across, or a
 // road piece's 90 m of asphalt.
-class RendererShadows : public RendererFrames, public ::testing::WithParamInterface<int> {};
-
-TEST_P(RendererShadows, FallOnTheGroundUnderACaster) {
-    const int quality = GetParam();
-    for (const char* size : {"400", "90"}) {
+class RendererShadows : public RendererFrames, public ::testing::WithParamInterface<int> {
+  protected:
+    // A fresh scene at `quality`: a camera looking down at the ground at 45 degrees, the sun overhead,
+    // and `objects`.
+    void buildSunlit(int quality, const std::string& objects) {
         TearDown();
         SetUp();
         store->setInt("graphicsQuality", quality);
-        build(std::string(R"({"objects": [
+        build(R"({"objects": [
             {"name": "Cam", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
              "components": [{"type": "Camera"}]},
             {"name": "Env", "components": [{"type": "Environment", "sunDirection": [0, -1, 0.001],
                                             "shadowStrength": 0.9, "fogStart": 500, "fogEnd": 900}]},
-            {"name": "Ground", "scale": [)") +
-              size + ", 1, " + size + R"(],
+            )" +
+              objects + "]}");
+    }
+};
+
+TEST_P(RendererShadows, FallOnTheGroundUnderACaster) {
+    const int quality = GetParam();
+    for (const char* size : {"400", "90"}) {
+        buildSunlit(quality, std::string(R"({"name": "Ground", "scale": [)") + size + ", 1, " + size + R"(],
              "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [1, 1, 1, 1]}]},
             {"name": "Caster", "position": [0, 3, 0], "scale": [2, 1, 2],
-             "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.2, 0.2, 0.8, 1]}]}]})");
+             "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.2, 0.2, 0.8, 1]}]})");
         frames(1);
         desktop.renderScene();
         std::vector<uint8_t> px;
@@ -134,20 +141,12 @@ TEST_P(RendererShadows, NoneFromWhatLiesFlatOnTheGround) {
     const int quality = GetParam();
     store->setInt("graphicsQuality", quality);
     auto slabLum = [&](bool caster) {
-        TearDown();
-        SetUp();
-        store->setInt("graphicsQuality", quality);
-        build(std::string(R"({"objects": [
-            {"name": "Cam", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
-             "components": [{"type": "Camera"}]},
-            {"name": "Env", "components": [{"type": "Environment", "sunDirection": [0, -1, 0.001],
-                                            "shadowStrength": 0.9, "fogStart": 500, "fogEnd": 900}]},
-            {"name": "Ground", "scale": [400, 1, 400],
+        buildSunlit(quality, std::string(R"({"name": "Ground", "scale": [400, 1, 400],
              "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [0.2, 0.2, 0.2, 1]}]},
             {"name": "Asphalt", "position": [0, -0.05, 0], "scale": [40, 0.1, 40],
              "components": [{"type": "MeshRenderer", "mesh": "box", "color": [1, 1, 1, 1],
                              "castShadows": )") +
-              (caster ? "true" : "false") + "}]}]}");
+                                 (caster ? "true" : "false") + "}]}");
         EXPECT_EQ(draw().shadowDrawCalls, 0) << "quality " << quality;
         std::vector<uint8_t> px;
         int w = 0, h = 0;

@@ -123,8 +123,9 @@ void buildModelMesh(const ModelDesc& d, ModelMesh& out);
 // unless they glow (lamps stay, so the traffic's lamps still show at night). Distant: for a model a
 // few dozen pixels tall, parts under 0.6 m dropped and a third of the sides. Sparse: for a roadside
 // prop too plain for a far mesh to be worth it (a tree, a rail, a rock) seen from off: a third of the
-// sides, and no thin parts (a rail's posts: under 13 cm across and shorter than a metre), every other
-// part kept, so its shape holds together (a cactus keeps its arms, a lamp post its arm).
+// sides, no thin parts (a rail's posts: under 13 cm across and shorter than a metre) and, as for Far,
+// none under 20 cm; every other part kept, so its shape holds together (a cactus keeps its arms, a
+// lamp post its arm).
 enum class Simplify { Far, Distant, Sparse };
 ModelDesc simplifiedModel(const ModelDesc& d, Simplify level = Simplify::Far);
 // Meshes built by buildModelMesh in this process: stays 0 in a headless run.

@@ -1,6 +1,8 @@
 // The renderer on the offscreen driver, read through its frame statistics: which lamps light the
 // frame, what repeats is drawn in one call, and far copies take their simpler mesh.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
 
 #include <cstdlib>
 #include <string>
@@ -233,6 +235,90 @@ TEST_F(RendererFrames, FogFollowsTheDistanceAlongALongMeshAndOnSmallOnes) {
     EXPECT_NEAR(lum(20, 170), at40 * 0.8, at40 * 0.06) << "a fifth of the fog at 170 m";
     EXPECT_NEAR(lum(-20, 197), at40 * 0.53, at40 * 0.08) << "about half fog on the box at 197 m";
     EXPECT_LT(lum(-20, 297), 12) << "all fog beyond 250 m";
+}
+
+}  // namespace
+
+namespace {
+
+// Ground-sized meshes whose facets are lit alike at every corner hand their colour on flat; a smooth
+// one keeps its colour interpolated. A sphere 300 m across, lit from the left, fills the view: along
+// the middle row its shading changes by small steps, without the jumps of facets.
+TEST_F(RendererFrames, ABigSmoothMeshStaysSmoothlyShaded) {
+    build(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 0, 0], "components": [{"type": "Camera"}]},
+        {"name": "Env", "components": [{"type": "Environment", "sky": [0, 0, 0, 1], "fog": [0, 0, 0, 1],
+                                        "sunDirection": [1, 0, 0.3], "fogStart": 1000, "fogEnd": 2000}]},
+        {"name": "Hill", "position": [0, 0, 300], "scale": [300, 300, 300],
+         "components": [{"type": "MeshRenderer", "mesh": "sphere", "color": [1, 1, 1, 1], "castShadows": false}]}]})");
+    draw();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    desktop.readPixels(px, w, h);
+    // Within 25 degrees of the middle: on the sphere, which spans 30 degrees either way.
+    const float f = 0.5f * static_cast<float>(h) / std::tan(30.0f * 3.14159265f / 180.0f);
+    const int reach = static_cast<int>(f * std::tan(25.0f * 3.14159265f / 180.0f));
+    int steepest = 0, brightest = 0;
+    for (int x = w / 2 - reach; x < w / 2 + reach; ++x) {
+        const uint8_t *a = &px[(static_cast<size_t>(h / 2) * w + x) * 4], *b = a + 4;
+        brightest = std::max(brightest, static_cast<int>(a[0]));
+        steepest = std::max(steepest, std::abs(a[0] - b[0]));
+    }
+    ASSERT_GT(brightest, 120) << "the sunlit side";
+    EXPECT_LT(steepest, 6) << "no facets";
+}
+
+}  // namespace
+
+namespace {
+
+// The sky's dome reaches a little below the horizon and fades there into the fog's colour, which the
+// frame is cleared to: where the ground ends short of the horizon there is no line between the two.
+// A camera looks level into an empty world under a blue zenith, a red horizon and a green fog.
+TEST_F(RendererFrames, TheSkyFadesIntoTheFogBelowTheHorizonWithoutASeam) {
+    build(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 2, 0], "components": [{"type": "Camera"}]},
+        {"name": "Env", "components": [{"type": "Environment", "sky": [0, 0, 1, 1], "horizon": [1, 0, 0, 1],
+                                        "fog": [0, 1, 0, 1], "sunDirection": [0, -1, 0.001], "sunSize": 0,
+                                        "sunGlow": 0}]}]})");
+    draw();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    desktop.readPixels(px, w, h);
+    const float f = 0.5f * static_cast<float>(h) / std::tan(30.0f * 3.14159265f / 180.0f);
+    // The pixel `deg` degrees below the horizon (above, if negative), in the middle of the screen:
+    // rows run down from the top.
+    auto at = [&](float deg) {
+        const int y = static_cast<int>(
+            std::lround(static_cast<float>(h) * 0.5f + f * std::tan(deg * 3.14159265f / 180.0f)));
+        const uint8_t* p = &px[(static_cast<size_t>(y) * w + w / 2) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    auto [r1, g1, b1] = at(-1);
+    EXPECT_GT(r1, 150) << "just over the horizon: its colour";
+    EXPECT_GT(b1, 20) << "rising into the zenith's";
+    auto [r2, g2, b2] = at(1);
+    EXPECT_GT(r2, 60) << "just under the horizon: the horizon's colour fading";
+    EXPECT_GT(g2, 60) << "into the fog's";
+    EXPECT_LT(b2, 8);
+    // Either side of where the dome ends, and well below it: the fog's colour, with no step between.
+    // Row by row from just under the horizon to well below the dome's end: the colour changes
+    // smoothly (a band 2 degrees deep spans about 5 rows here), with no step where the dome ends.
+    auto row = [&](int y) {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * w + w / 2) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const int from = h / 2 + 1, to = h / 2 + static_cast<int>(f * std::tan(6 * 3.14159265f / 180.0f));
+    int steepest = 0;
+    for (int y = from; y < to; ++y) {
+        auto a = row(y), b = row(y + 1);
+        steepest = std::max(steepest, std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]));
+    }
+    EXPECT_LT(steepest, 150) << "no seam where the dome ends";
+    auto [r5, g5, b5] = at(6);
+    EXPECT_LT(r5, 6);
+    EXPECT_GT(g5, 248);
+    EXPECT_LT(b5, 6);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ constexpr float kGroundRadius = 150;  // bigger meshes are the ground: drawn aft
 constexpr float kPixelFogRadius = 20;  // bigger meshes that cast no shadow are drawn with the ground
 constexpr float kPropsBehind = 12;  // metres of props kept behind the camera (the screen's corners)
 constexpr float kShadowPlane = 0.012f;  // flat shadows lie this far above the road's surface (y = 0)
+constexpr int kFlushTriangles = 3000;  // what stands on the ground is handed to the rasteriser this often
+constexpr float kSkyBand = 2;  // degrees of sky dome below the horizon, fading into the fog's colour
 // A material this glossy or less shows no highlight or sky reflection worth the vertex work.
 constexpr float kMatteGloss = 0.05f;
 // The smallest radius drawn, in screen pixels; a glowing thing's at night shows as a dot down to less.
@@ -102,6 +104,9 @@ struct GpuModel {
     int distant = -1;  // simpler still, beyond `distantFrom`
     float distantFrom = 0;
     bool matte = false;  // no material with a highlight to speak of: drawn by the props' cheaper shader
+    // Matte, and every triangle's corners alike (a facet's normal, one material): lit the same all
+    // over, so as ground it hands its colour on flat and only its fog is interpolated.
+    bool flatFaces = false;
 };
 
 // A scatter's copies, laid once in the scatter's own space, grouped by model and sorted along the
@@ -218,6 +223,7 @@ struct Renderer::Impl {
     Program objects[2];  // what stands on the ground; [1] with the lamps
     Program matte[2];  // roadside props: matte, no sun highlight or sky reflection to work out
     Program ground[2];  // the ground; [1] with its lookup in the shadow map
+    Program groundFlat;  // the ground with flat faces (fields, asphalt, facets of far hills), unshadowed
     Program depth, flat, pool, sky, disc, starProgram;
     unsigned skyVao = 0, skyVbo = 0, skyIbo = 0, emptyVao = 0, starVao = 0, starVbo = 0;
     int skyIndices = 0, starCount = 0;
@@ -316,6 +322,17 @@ struct Renderer::Impl {
         g.desc = &d;
         g.matte = std::all_of(d.materials.begin(), d.materials.end(),
                               [](const ModelMaterial& m) { return m.gloss <= kMatteGloss; });
+        g.flatFaces = g.matte;
+        for (size_t i = 0; g.flatFaces && i + 2 < scratch.indices.size(); i += 3) {
+            const ModelVertex& a = scratch.vertices[scratch.indices[i]];
+            for (int k = 1; k < 3 && g.flatFaces; ++k) {
+                const ModelVertex& b = scratch.vertices[scratch.indices[i + static_cast<size_t>(k)]];
+                g.flatFaces = std::memcmp(a.normal, b.normal, sizeof a.normal) == 0 &&
+                              std::memcmp(a.color, b.color, sizeof a.color) == 0 &&
+                              std::memcmp(a.material, b.material, sizeof a.material) == 0 &&
+                              std::memcmp(a.glow, b.glow, sizeof a.glow) == 0;
+            }
+        }
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ibo);
@@ -445,9 +462,12 @@ struct Renderer::Impl {
         }
     }
 
-    // The dome: rings of directions from a little below the horizon to overhead.
+    // The dome: rings of directions from a little below the horizon to overhead. Below the horizon
+    // it only has to fill the gap between the horizon and where the ground ends at the far plane
+    // (0.2 degrees down from a driver's eye, 2 degrees from 35 m up); lower, the ground covers it,
+    // and every pixel of a band there would be rasterised only to fail the depth test.
     void buildSky() {
-        const float elevations[] = {-8, -2, 0, 2, 5, 9, 14, 21, 30, 42, 56, 72, 90};
+        const float elevations[] = {-kSkyBand, 0, 2, 5, 9, 14, 21, 30, 42, 56, 72, 90};
         const int rings = static_cast<int>(std::size(elevations)), seg = 36;
         std::vector<float> dirs;
         std::vector<uint32_t> idx;
@@ -560,7 +580,7 @@ void Renderer::release() {
     for (unsigned* a : {&r.skyVao, &r.emptyVao, &r.starVao})
         if (*a) glDeleteVertexArrays(1, a), *a = 0;
     for (Program* p : {&r.objects[0], &r.objects[1], &r.matte[0], &r.matte[1], &r.ground[0], &r.ground[1],
-                       &r.depth, &r.flat, &r.pool, &r.sky, &r.disc, &r.starProgram}) {
+                       &r.groundFlat, &r.depth, &r.flat, &r.pool, &r.sky, &r.disc, &r.starProgram}) {
         if (p->id) glDeleteProgram(p->id);
         *p = Program{};
     }
@@ -577,6 +597,8 @@ bool Renderer::init(std::string& err) {
         !link(r.ground[0], shaders::kLitVertex, shaders::kLitFragment, "#define PIXEL\n", err) ||
         !link(r.ground[1], shaders::kLitVertex, shaders::kLitFragment, "#define PIXEL\n#define SHADOWS\n",
               err) ||
+        !link(r.groundFlat, shaders::kLitVertex, shaders::kLitFragment,
+              "#define PIXEL\n#define MATTE\n#define FLAT_FACES\n", err) ||
         !link(r.depth, shaders::kDepthVertex, shaders::kDepthFragment, "", err) ||
         !link(r.flat, shaders::kFlatVertex, shaders::kFlatFragment, "", err) ||
         !link(r.pool, shaders::kPoolVertex, shaders::kPoolFragment, "", err) ||
@@ -994,12 +1016,21 @@ void Renderer::draw(int width, int height) {
         glUniform4fv(p.lightColor, kMaxLights, glm::value_ptr(lightColor[0]));
         glUniform4fv(p.lightSpot, kMaxLights, glm::value_ptr(lightSpot[0]));
     };
+    int unflushed = 0;  // triangles drawn since the last flush
     auto drawBatch = [&](const Impl::Batch& b) {
         glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         r.drawModel(b.model, r.instanceVbo, b.first, b.count);
         ++stats_.drawCalls;
         stats_.instances += static_cast<int>(b.count);
         stats_.triangles += static_cast<int>(b.count) * r.models[static_cast<size_t>(b.model)].indexCount / 3;
+        // The software rasteriser starts on a frame's triangles only when they are flushed: handed
+        // over every few thousand, both cores are busy from early in the frame while this thread goes
+        // on with the vertices of the rest.
+        unflushed += static_cast<int>(b.count) * r.models[static_cast<size_t>(b.model)].indexCount / 3;
+        if (b.cls < 2 && unflushed >= kFlushTriangles) {
+            glFlush();
+            unflushed = 0;
+        }
     };
 
     // What stands on the ground, near to far, then the props.
@@ -1007,9 +1038,9 @@ void Renderer::draw(int width, int height) {
     setUniforms(standing);
     for (const Impl::Batch& b : r.batches)
         if (b.cls == 0) drawBatch(b);
-    // The software rasteriser starts on a frame's triangles only when they are flushed: handing it
-    // what stands on the ground now lets it fill those pixels while this thread goes on with the rest.
+    // Every vehicle handed over before the props.
     glFlush();
+    unflushed = 0;
     glFrontFace(GL_CW);
     const Program& propProgram = r.matte[lightCount > 0 ? 1 : 0];
     setUniforms(propProgram);
@@ -1020,9 +1051,15 @@ void Renderer::draw(int width, int height) {
     // The ground.
     const bool mapped = shadowKind == RenderQuality::Shadows::Map;
     if (mapped) glBindTexture(GL_TEXTURE_2D, r.shadowTex);
-    setUniforms(r.ground[mapped ? 1 : 0]);
-    for (const Impl::Batch& b : r.batches)
-        if (b.cls == 2) drawBatch(b);
+    const Program* groundProgram = nullptr;
+    for (const Impl::Batch& b : r.batches) {
+        if (b.cls != 2) continue;
+        const Program& p = !mapped && r.models[static_cast<size_t>(b.model)].flatFaces
+                               ? r.groundFlat
+                               : r.ground[mapped ? 1 : 0];
+        if (&p != groundProgram) setUniforms(*(groundProgram = &p));
+        drawBatch(b);
+    }
     glFrontFace(GL_CW);
     glBindTexture(GL_TEXTURE_2D, 0);
 

@@ -12,7 +12,8 @@
 // with SHADOWS), light as pools under each lamp.
 //
 // Variants of the lit shaders: LIGHTS (the lamps, per vertex), PIXEL (the ground), SHADOWS (the
-// ground's lookup in the shadow map).
+// ground's lookup in the shadow map), FLAT_FACES (ground lit alike at a facet's corners: its colour
+// handed on flat), MATTE (no highlight or sky reflection).
 
 namespace zv::shaders {
 
@@ -64,6 +65,8 @@ uniform float uShadowStrength;
 out vec3 vAmbient;
 out vec3 vSun;
 out vec2 vShadow;  // where in the shadow map: affine in the world, so exact across any triangle
+#elif defined(FLAT_FACES)
+flat out vec3 vColor;  // the same at every corner of a facet: interpolating it would only cost
 #else
 out vec3 vColor;
 #endif
@@ -146,6 +149,8 @@ in vec3 vAmbient;
 in vec3 vSun;
 in vec2 vShadow;
 uniform sampler2D uShadowMap;
+#elif defined(FLAT_FACES)
+flat in vec3 vColor;
 #else
 in vec3 vColor;
 #endif
@@ -266,8 +271,9 @@ void main() {
 )";
 
 // The sky: a dome of directions round the camera, coloured per vertex (the gradient and the sun's
-// haze are smooth), pinned to the far plane. It covers only what lies above the horizon, so the
-// ground's pixels are never tested against it.
+// haze are smooth), pinned to the far plane. It reaches only 2 degrees below the horizon, where it
+// has faded into the fog's colour, the colour the frame is cleared to: the ground's pixels are
+// hardly tested against it, and nothing below it shows a seam.
 inline const char* kSkyVertex = R"(
 layout(location = 0) in vec3 aDir;
 uniform mat4 uViewProj;
@@ -283,7 +289,7 @@ void main() {
     vec4 p = uViewProj * vec4(uCamPos + aDir * 100.0, 1.0);
     gl_Position = p.xyww;
     float t = aDir.y;
-    vec3 c = t > 0.0 ? mix(uHorizon, uZenith, sqrt(t)) : mix(uHorizon, uHaze, min(-t * 12.0, 1.0));
+    vec3 c = t > 0.0 ? mix(uHorizon, uZenith, sqrt(t)) : mix(uHorizon, uHaze, min(-t * 28.65, 1.0));  // 1 / sin(2 degrees)
     vColor = c + uSunColor * (uGlow.x * pow(max(dot(aDir, uSunDir), 0.0), uGlow.y));
 }
 )";

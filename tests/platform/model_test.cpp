@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -419,7 +421,9 @@ namespace {
 
 // A mound standing in the ground (a far hill) is built without its buried underside: only the bands
 // of faces reaching above its floor, so its top is where it was and nothing lies far below the floor.
-TEST(Models, ASphereBuildsNothingWhollyBelowItsFloor) {
+// A mound standing in the ground ends at it: its faces below the floor are not built, those across it
+// are cut there, and above it nothing changes.
+TEST(Models, ASphereBuildsNothingBelowItsFloor) {
     auto mesh = [](const char* floor) {
         ModelDesc d;
         std::string err;
@@ -436,8 +440,18 @@ TEST(Models, ASphereBuildsNothingWhollyBelowItsFloor) {
     EXPECT_LT(mound.indices.size(), whole.indices.size());
     EXPECT_FLOAT_EQ(mound.boundsMax.y, whole.boundsMax.y);
     EXPECT_NEAR(whole.boundsMin.y, -29, 0.01f);
-    // The lowest band kept reaches from above the floor down to the next ring, 72 degrees round.
-    EXPECT_NEAR(mound.boundsMin.y, -6 + 23 * std::cos(3 * 3.14159265f / 5), 0.01f);
+    EXPECT_NEAR(mound.boundsMin.y, 0, 0.001f) << "down to the floor and no further";
+    // Every corner of the whole sphere above the floor is still a corner of the mound.
+    for (const ModelVertex& v : whole.vertices) {
+        if (v.pos[1] < 0) continue;
+        const bool kept =
+            std::any_of(mound.vertices.begin(), mound.vertices.end(), [&](const ModelVertex& k) {
+                return std::fabs(k.pos[0] - v.pos[0]) + std::fabs(k.pos[1] - v.pos[1]) +
+                           std::fabs(k.pos[2] - v.pos[2]) <
+                       1e-4f;
+            });
+        EXPECT_TRUE(kept) << v.pos[0] << ", " << v.pos[1] << ", " << v.pos[2];
+    }
 }
 
 }  // namespace

@@ -627,11 +627,24 @@ class Builder {
                 for (auto& t : tris) {
                     Vec3 n = outward(t, 3, Vec3{});
                     if (n.sqrLength() == 0) continue;
+                    // What reaches above the floor, cut along it: a triangle cut by a plane keeps three
+                    // or four corners, on its own plane.
+                    Vec3 kept[4];
+                    int m = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        const Vec3 u = t[i], w = t[(i + 1) % 3];
+                        const float hu = place(u).y - p.floor, hw = place(w).y - p.floor;
+                        if (hu >= 0) kept[m++] = u;
+                        if ((hu >= 0) != (hw >= 0)) kept[m++] = u + (w - u) * (hu / (hu - hw));
+                    }
+                    if (m < 3) continue;
                     if (p.flat) {
-                        poly(t, 3, n);
+                        poly(kept, m, n);
                     } else {
-                        Vec3 ns[3] = {smooth(t[0]), smooth(t[1]), smooth(t[2])};
-                        poly(t, 3, n, ns);
+                        Vec3 ns[4];
+                        for (int i = 0; i < m; ++i)
+                            ns[i] = smooth(kept[i]);
+                        poly(kept, m, n, ns);
                     }
                 }
             }

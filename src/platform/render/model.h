@@ -58,7 +58,8 @@ struct ModelPart {
     bool twoSided = false;  // plane
     bool open = false;  // cylinder: no end caps (a pole whose ends nobody sees)
     // Sphere: the model's height below which its underside is not built (a mound standing in the ground,
-    // whose buried half would only be hidden again); the bands of faces lying wholly below it go.
+    // whose buried half would only be hidden again): faces below it go, and those across it are cut
+    // there, so the mound ends at the ground, its shape above unchanged.
     float floor = -1e30f;
     int cols = 1, rows = 1;  // panels
     Vec2 step;  // panels: distance between pane centres along the face (across, up)

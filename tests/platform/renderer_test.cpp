@@ -24,6 +24,20 @@ class RendererFrames : public test::WindowFixture {
         desktop.renderScene();
         return desktop.renderer().stats();
     }
+    // The frame drawn and read back, its pixels RGBA from the top row down.
+    struct Shot {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        float focal = 0;  // pixels a metre spans one metre ahead, at the cameras' 60 degrees
+        const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
+    };
+    Shot shoot() {
+        draw();
+        Shot s;
+        desktop.readPixels(s.px, s.w, s.h);
+        s.focal = 0.5f * static_cast<float>(s.h) / std::tan(30.0f * 3.14159265f / 180.0f);
+        return s;
+    }
 };
 
 struct LampCase {
@@ -217,16 +231,12 @@ TEST_F(RendererFrames, FogFollowsTheDistanceAlongALongMeshAndOnSmallOnes) {
          "components": [{"type": "MeshRenderer", "mesh": "box", "color": [1, 1, 1, 1], "castShadows": false}]},
         {"name": "FarBox", "position": [-20, 2, 300], "scale": [6, 6, 6],
          "components": [{"type": "MeshRenderer", "mesh": "box", "color": [1, 1, 1, 1], "castShadows": false}]}]})");
-    draw();
-    std::vector<uint8_t> px;
-    int w = 0, h = 0;
-    desktop.readPixels(px, w, h);
+    const Shot shot = shoot();
     // A point x metres aside at depth z is f x / z pixels from the centre (a pixel spans metres of the
     // far wall: these are where the pixels' centres are).
-    const float f = 0.5f * static_cast<float>(h) / std::tan(30.0f * 3.14159265f / 180.0f);
     auto lum = [&](float x, float z) {
-        const int sx = static_cast<int>(std::lround(static_cast<float>(w) * 0.5f + f * x / z));
-        const uint8_t* p = &px[(static_cast<size_t>(h / 2) * w + sx) * 4];
+        const int sx = static_cast<int>(std::lround(static_cast<float>(shot.w) * 0.5f + shot.focal * x / z));
+        const uint8_t* p = shot.at(sx, shot.h / 2);
         return p[0] + p[1] + p[2];
     };
     const int at40 = lum(20, 40);
@@ -251,16 +261,12 @@ TEST_F(RendererFrames, ABigSmoothMeshStaysSmoothlyShaded) {
                                         "sunDirection": [1, 0, 0.3], "fogStart": 1000, "fogEnd": 2000}]},
         {"name": "Hill", "position": [0, 0, 300], "scale": [300, 300, 300],
          "components": [{"type": "MeshRenderer", "mesh": "sphere", "color": [1, 1, 1, 1], "castShadows": false}]}]})");
-    draw();
-    std::vector<uint8_t> px;
-    int w = 0, h = 0;
-    desktop.readPixels(px, w, h);
+    const Shot shot = shoot();
     // Within 25 degrees of the middle: on the sphere, which spans 30 degrees either way.
-    const float f = 0.5f * static_cast<float>(h) / std::tan(30.0f * 3.14159265f / 180.0f);
-    const int reach = static_cast<int>(f * std::tan(25.0f * 3.14159265f / 180.0f));
+    const int reach = static_cast<int>(shot.focal * std::tan(25.0f * 3.14159265f / 180.0f));
     int steepest = 0, brightest = 0;
-    for (int x = w / 2 - reach; x < w / 2 + reach; ++x) {
-        const uint8_t *a = &px[(static_cast<size_t>(h / 2) * w + x) * 4], *b = a + 4;
+    for (int x = shot.w / 2 - reach; x < shot.w / 2 + reach; ++x) {
+        const uint8_t *a = shot.at(x, shot.h / 2), *b = a + 4;
         brightest = std::max(brightest, static_cast<int>(a[0]));
         steepest = std::max(steepest, std::abs(a[0] - b[0]));
     }
@@ -281,18 +287,16 @@ TEST_F(RendererFrames, TheSkyFadesIntoTheFogBelowTheHorizonWithoutASeam) {
         {"name": "Env", "components": [{"type": "Environment", "sky": [0, 0, 1, 1], "horizon": [1, 0, 0, 1],
                                         "fog": [0, 1, 0, 1], "sunDirection": [0, -1, 0.001], "sunSize": 0,
                                         "sunGlow": 0}]}]})");
-    draw();
-    std::vector<uint8_t> px;
-    int w = 0, h = 0;
-    desktop.readPixels(px, w, h);
-    const float f = 0.5f * static_cast<float>(h) / std::tan(30.0f * 3.14159265f / 180.0f);
-    // The pixel `deg` degrees below the horizon (above, if negative), in the middle of the screen:
-    // rows run down from the top.
-    auto at = [&](float deg) {
-        const int y = static_cast<int>(
-            std::lround(static_cast<float>(h) * 0.5f + f * std::tan(deg * 3.14159265f / 180.0f)));
-        const uint8_t* p = &px[(static_cast<size_t>(y) * w + w / 2) * 4];
+    const Shot shot = shoot();
+    const int w = shot.w, h = shot.h;
+    // The middle of row y, and the row `deg` degrees below the horizon (above, if negative).
+    auto row = [&](int y) {
+        const uint8_t* p = shot.at(w / 2, y);
         return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    auto at = [&](float deg) {
+        return row(static_cast<int>(
+            std::lround(static_cast<float>(h) * 0.5f + shot.focal * std::tan(deg * 3.14159265f / 180.0f))));
     };
     auto [r1, g1, b1] = at(-1);
     EXPECT_GT(r1, 150) << "just over the horizon: its colour";
@@ -304,11 +308,8 @@ TEST_F(RendererFrames, TheSkyFadesIntoTheFogBelowTheHorizonWithoutASeam) {
     // Either side of where the dome ends, and well below it: the fog's colour, with no step between.
     // Row by row from just under the horizon to well below the dome's end: the colour changes
     // smoothly (a band 2 degrees deep spans about 5 rows here), with no step where the dome ends.
-    auto row = [&](int y) {
-        const uint8_t* p = &px[(static_cast<size_t>(y) * w + w / 2) * 4];
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
-    const int from = h / 2 + 1, to = h / 2 + static_cast<int>(f * std::tan(6 * 3.14159265f / 180.0f));
+    const int from = h / 2 + 1,
+              to = h / 2 + static_cast<int>(shot.focal * std::tan(6 * 3.14159265f / 180.0f));
     int steepest = 0;
     for (int y = from; y < to; ++y) {
         auto a = row(y), b = row(y + 1);

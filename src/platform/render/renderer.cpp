@@ -1022,11 +1022,13 @@ void Renderer::draw(int width, int height) {
         r.drawModel(b.model, r.instanceVbo, b.first, b.count);
         ++stats_.drawCalls;
         stats_.instances += static_cast<int>(b.count);
-        stats_.triangles += static_cast<int>(b.count) * r.models[static_cast<size_t>(b.model)].indexCount / 3;
+        const int triangles =
+            static_cast<int>(b.count) * r.models[static_cast<size_t>(b.model)].indexCount / 3;
+        stats_.triangles += triangles;
         // The software rasteriser starts on a frame's triangles only when they are flushed: handed
         // over every few thousand, both cores are busy from early in the frame while this thread goes
         // on with the vertices of the rest.
-        unflushed += static_cast<int>(b.count) * r.models[static_cast<size_t>(b.model)].indexCount / 3;
+        unflushed += triangles;
         if (b.cls < 2 && unflushed >= kFlushTriangles) {
             glFlush();
             unflushed = 0;

@@ -58,6 +58,45 @@ TEST(Models, EveryShippedModelReadsAndBuildsTriangles) {
     EXPECT_GE(n, 40) << "vehicles, props and far scenery";
 }
 
+// A pane laid on a box's face a millimetre or two out merges with it in the depth buffer from about
+// 100 m off, and the two flicker (a farmhouse's window, a truck's back panel). Every shipped detail
+// stands at least 4 mm off the face it lies on.
+TEST(Models, DetailsStandFarEnoughOffTheirFacesNotToFlickerFarOff) {
+    constexpr float kLeastGap = 0.004f;
+    auto axisOf = [](char facing) {
+        return facing == 'x' || facing == 'X' ? 0 : facing == 'y' || facing == 'Y' ? 1 : 2;
+    };
+    auto comp = [](Vec3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+    int checked = 0;
+    for (auto& f : std::filesystem::directory_iterator(std::string(ZV_CONTENT_DIR) + "/models")) {
+        const std::string name = f.path().stem().string();
+        if (f.path().extension() != ".json" || name == "materials") continue;
+        std::string err;
+        auto m = loadModel(ZV_CONTENT_DIR, name, err);
+        ASSERT_NE(m, nullptr) << err;
+        for (const ModelPart& pane : m->parts) {
+            if (pane.shape != PartShape::Panels || pane.rotate.sqrLength() > 0) continue;
+            const int a = axisOf(pane.facing);
+            for (const ModelPart& box : m->parts) {
+                if (box.shape != PartShape::Box || box.rotate.sqrLength() > 0) continue;
+                bool over = true;  // the pane's middle lies over the face
+                for (int u = 0; u < 3; ++u)
+                    if (u != a)
+                        over =
+                            over && std::fabs(comp(pane.at, u) - comp(box.at, u)) <= comp(box.size, u) * 0.5f;
+                for (float side : {1.0f, -1.0f}) {
+                    const float gap =
+                        (comp(pane.at, a) - comp(box.at, a) - side * comp(box.size, a) * 0.5f) * side;
+                    if (!over || gap <= 0 || gap > 0.05f) continue;
+                    ++checked;
+                    EXPECT_GE(gap, kLeastGap) << name << ": a pane " << gap * 1000 << " mm off a face";
+                }
+            }
+        }
+    }
+    EXPECT_GE(checked, 20) << "windows, panels and sign faces";
+}
+
 // The renderer culls faces wound the other way, so every triangle of a closed convex shape must turn
 // its front (clockwise seen from outside) away from the shape's middle, and its normals with it.
 struct ShapeCase {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "common/fixture.h"
 #include "platform/render/model.h"
@@ -37,13 +39,20 @@ Vec3 at(const ModelVertex& v) {
     return {v.pos[0], v.pos[1], v.pos[2]};
 }
 
+// The names of the models the game ships: every description in content/models.
+std::vector<std::string> shippedModels() {
+    std::vector<std::string> names;
+    for (auto& f : std::filesystem::directory_iterator(std::string(ZV_CONTENT_DIR) + "/models"))
+        if (f.path().extension() == ".json" && f.path().stem() != "materials")
+            names.push_back(f.path().stem().string());
+    return names;
+}
+
 }  // namespace
 
 TEST(Models, EveryShippedModelReadsAndBuildsTriangles) {
     int n = 0;
-    for (auto& f : std::filesystem::directory_iterator(std::string(ZV_CONTENT_DIR) + "/models")) {
-        std::string name = f.path().stem().string();
-        if (f.path().extension() != ".json" || name == "materials") continue;
+    for (const std::string& name : shippedModels()) {
         std::string err;
         auto m = loadModel(ZV_CONTENT_DIR, name, err);
         ASSERT_NE(m, nullptr) << err;
@@ -68,9 +77,7 @@ TEST(Models, DetailsStandFarEnoughOffTheirFacesNotToFlickerFarOff) {
     };
     auto comp = [](Vec3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
     int checked = 0;
-    for (auto& f : std::filesystem::directory_iterator(std::string(ZV_CONTENT_DIR) + "/models")) {
-        const std::string name = f.path().stem().string();
-        if (f.path().extension() != ".json" || name == "materials") continue;
+    for (const std::string& name : shippedModels()) {
         std::string err;
         auto m = loadModel(ZV_CONTENT_DIR, name, err);
         ASSERT_NE(m, nullptr) << err;

@@ -622,7 +622,6 @@ class Builder {
         for (int r = 0; r < rings; ++r)
             for (int s = 0; s < sides; ++s) {
                 Vec3 a = point(r, s), b = point(r + 1, s), c = point(r + 1, s + 1), d = point(r, s + 1);
-                if (std::max({place(a).y, place(b).y, place(c).y, place(d).y}) < p.floor) continue;
                 Vec3 tris[2][3] = {{a, b, c}, {a, c, d}};
                 for (auto& t : tris) {
                     Vec3 n = outward(t, 3, Vec3{});
@@ -788,12 +787,12 @@ bool insideAnotherBox(const ModelDesc& d, const ModelPart& p) {
 }  // namespace
 
 ModelDesc simplifiedModel(const ModelDesc& d, Simplify level) {
-    const bool distant = level != Simplify::Far;
+    const bool third = level != Simplify::Far;  // a third of the sides round, not half
     const bool sparse = level == Simplify::Sparse;
     const float kSmall = level == Simplify::Distant ? 0.6f : 0.2f;  // metres: below this a part is a detail
     constexpr float kThin = 0.13f, kShort = 1.0f;  // sparse: a part this thin and short is a detail
     ModelDesc out;
-    out.name = d.name + (distant ? " (distant)" : " (far)");
+    out.name = d.name + (sparse ? " (sparse)" : third ? " (distant)" : " (far)");
     out.file = d.file;
     out.materials = d.materials;
     out.lights = d.lights;
@@ -825,16 +824,16 @@ ModelDesc simplifiedModel(const ModelDesc& d, Simplify level) {
             case PartShape::Wheel:
                 p.shape = PartShape::Cylinder;
                 p.axis = 'x';
-                p.sides = distant ? 4 : 8;
+                p.sides = third ? 4 : 8;
                 p.flat = false;
                 p.taper = 1;
                 break;
             case PartShape::Cylinder:
-                p.sides = distant ? std::max(4, p.sides / 3) : std::max(5, p.sides / 2);
+                p.sides = third ? std::max(4, p.sides / 3) : std::max(5, p.sides / 2);
                 break;
             case PartShape::Sphere:
-                p.sides = distant ? std::max(5, p.sides / 3) : std::max(6, p.sides / 2);
-                p.rings = distant ? std::max(2, p.rings / 3) : std::max(3, p.rings / 2);
+                p.sides = third ? std::max(5, p.sides / 3) : std::max(6, p.sides / 2);
+                p.rings = third ? std::max(2, p.rings / 3) : std::max(3, p.rings / 2);
                 break;
             default:
                 break;

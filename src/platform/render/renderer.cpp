@@ -590,6 +590,9 @@ void Renderer::release() {
 bool Renderer::init(std::string& err) {
     Impl& r = *impl_;
     const std::string lamps = std::string("#define LIGHTS\n") + shaders::kLamps;
+    // The sky under the horizon is all haze by the dome's lower edge.
+    const std::string skyBand =
+        "#define SKY_BAND_FADE " + std::to_string(1 / std::sin(glm::radians(kSkyBand))) + "\n";
     if (!link(r.objects[0], shaders::kLitVertex, shaders::kLitFragment, "", err) ||
         !link(r.objects[1], shaders::kLitVertex, shaders::kLitFragment, lamps, err) ||
         !link(r.matte[0], shaders::kLitVertex, shaders::kLitFragment, "#define MATTE\n", err) ||
@@ -602,7 +605,7 @@ bool Renderer::init(std::string& err) {
         !link(r.depth, shaders::kDepthVertex, shaders::kDepthFragment, "", err) ||
         !link(r.flat, shaders::kFlatVertex, shaders::kFlatFragment, "", err) ||
         !link(r.pool, shaders::kPoolVertex, shaders::kPoolFragment, "", err) ||
-        !link(r.sky, shaders::kSkyVertex, shaders::kSkyFragment, "", err) ||
+        !link(r.sky, shaders::kSkyVertex, shaders::kSkyFragment, skyBand, err) ||
         !link(r.disc, shaders::kDiscVertex, shaders::kDiscFragment, "", err) ||
         !link(r.starProgram, shaders::kStarVertex, shaders::kStarFragment, "", err))
         return false;

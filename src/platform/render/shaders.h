@@ -289,8 +289,8 @@ void main() {
     vec4 p = uViewProj * vec4(uCamPos + aDir * 100.0, 1.0);
     gl_Position = p.xyww;
     float t = aDir.y;
-    // Under the horizon, all haze by the dome's lower edge: 28.65 is 1 / sin(2 degrees).
-    vec3 c = t > 0.0 ? mix(uHorizon, uZenith, sqrt(t)) : mix(uHorizon, uHaze, min(-t * 28.65, 1.0));
+    // Under the horizon, all haze by the dome's lower edge (SKY_BAND_FADE: 1 / its sine).
+    vec3 c = t > 0.0 ? mix(uHorizon, uZenith, sqrt(t)) : mix(uHorizon, uHaze, min(-t * SKY_BAND_FADE, 1.0));
     vColor = c + uSunColor * (uGlow.x * pow(max(dot(aDir, uSunDir), 0.0), uGlow.y));
 }
 )";

@@ -251,6 +251,69 @@ TEST_F(RendererFrames, FogFollowsTheDistanceAlongALongMeshAndOnSmallOnes) {
 
 namespace {
 
+// The ground's flat layers are drawn first and with no depth test, so their order is their height:
+// a field under a road piece's asphalt under its line, all three the same plane mesh, their origins
+// in neither order of distance (the asphalt's nearest, the line's furthest). Seen from above at 45
+// degrees: asphalt in the middle, the line 2.5 m aside, the field beyond the asphalt's edge.
+TEST_F(RendererFrames, TheGroundsLayersLieOverOneAnotherByHeight) {
+    build(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
+         "components": [{"type": "Camera"}]},
+        {"name": "Env", "components": [{"type": "Environment", "sunDirection": [0, -1, 0.001],
+                                        "fogStart": 500, "fogEnd": 900}]},
+        {"name": "Line", "position": [2.5, 0.015, 60], "scale": [1, 1, 200],
+         "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [0, 0, 1, 1], "castShadows": false}]},
+        {"name": "Asphalt", "position": [0, 0, 10], "scale": [10, 1, 60],
+         "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [0, 1, 0, 1], "castShadows": false}]},
+        {"name": "Field", "position": [0, -0.12, 30], "scale": [400, 1, 400],
+         "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [1, 0, 0, 1], "castShadows": false}]}]})");
+    const Shot shot = shoot();
+    // Metres aside on the ground where the view's axis meets it, 14.1 m off.
+    auto at = [&](float x) {
+        return shot.at(shot.w / 2 + static_cast<int>(shot.focal * x / 14.14f), shot.h / 2);
+    };
+    struct Case {
+        const char* what;
+        float x;
+        int channel;
+    };
+    for (const Case& c : {Case{"asphalt", 0, 1}, Case{"line", 2.5f, 2}, Case{"field", 8, 0}}) {
+        const uint8_t* p = at(c.x);
+        for (int k = 0; k < 3; ++k)
+            if (k == c.channel)
+                EXPECT_GT(p[k], 60) << c.what;
+            else
+                EXPECT_LT(p[k], p[c.channel] / 3) << c.what << ", channel " << k;
+    }
+}
+
+// Nothing is tested against the ground's layers, so what a prop sinks into the ground is cut off
+// where it is laid: a wheel scattered with its axle on the ground shows its upper half only. The
+// camera looks level from 1 m up, 4 m back: the ground meets the tyre's front 3.68 m off.
+TEST_F(RendererFrames, WhatAPropSinksIntoTheGroundStaysHidden) {
+    build(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 1, -4], "components": [{"type": "Camera"}]},
+        {"name": "Env", "components": [{"type": "Environment", "sunDirection": [0, -1, 0.001],
+                                        "fogStart": 500, "fogEnd": 900}]},
+        {"name": "Field", "scale": [400, 1, 400],
+         "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [1, 0, 0, 1], "castShadows": false}]},
+        {"name": "Props", "components": [{"type": "Scatter", "models": ["wheel_car"], "x": [0, 0], "length": 1,
+                                          "castShadows": false}]}]})");
+    const Shot shot = shoot();
+    const int meets = shot.h / 2 + static_cast<int>(std::lround(shot.focal / 3.68f));
+    auto field = [&](int y) {
+        const uint8_t* p = shot.at(shot.w / 2, y);
+        return p[0] > 60 && p[0] > 2 * (p[1] + p[2]);
+    };
+    ASSERT_FALSE(field(meets - 3)) << "the tyre above the ground";
+    for (int y = meets + 2; y < shot.h; ++y)
+        EXPECT_TRUE(field(y)) << "row " << y << ", " << y - meets << " below where the tyre meets the ground";
+}
+
+}  // namespace
+
+namespace {
+
 // Ground-sized meshes whose facets are lit alike at every corner hand their colour on flat; a smooth
 // one keeps its colour interpolated. A sphere 300 m across, lit from the left, fills the view: along
 // the middle row its shading changes by small steps, without the jumps of facets.

@@ -39,6 +39,10 @@ constexpr float kGroundRadius = 150;  // bigger meshes are the ground: drawn aft
 constexpr float kPixelFogRadius = 20;  // bigger meshes that cast no shadow are drawn with the ground
 constexpr float kPropsBehind = 12;  // metres of props kept behind the camera (the screen's corners)
 constexpr float kShadowPlane = 0.012f;  // flat shadows lie this far above the road's surface (y = 0)
+// Big flat meshes no thicker than this, lying no higher than kLayerTop (the fields, the asphalt, its
+// shoulders and lines, the sea), are the ground's layers.
+constexpr float kLayerThickness = 0.25f, kLayerTop = 0.05f;
+constexpr float kNoFloor = -1e9f;  // what is cut off nowhere
 constexpr int kFlushTriangles = 3000;  // what stands on the ground is handed to the rasteriser this often
 constexpr float kSkyBand = 2;  // degrees of sky dome below the horizon, fading into the fog's colour
 // A material this glossy or less shows no highlight or sky reflection worth the vertex work.
@@ -217,6 +221,11 @@ uint32_t distanceBits(float d) {
     return b;
 }
 
+// A layer of the ground's height in millimetres, from a kilometre down: 21 bits of a sort key.
+uint64_t layerBits(float top) {
+    return static_cast<uint64_t>(std::clamp((top + 1000.0f) * 1000.0f, 0.0f, 2097151.0f));
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -226,7 +235,7 @@ struct Renderer::Impl {
     Program groundFlat;  // the ground with flat faces (fields, asphalt, facets of far hills), unshadowed
     Program depth, flat, pool, sky, disc, starProgram;
     unsigned skyVao = 0, skyVbo = 0, skyIbo = 0, emptyVao = 0, starVao = 0, starVbo = 0;
-    int skyIndices = 0, starCount = 0;
+    int skyIndices = 0, skyBandIndices = 0, starCount = 0;
     unsigned instanceVbo = 0;
     size_t instanceCapacity = 0;  // instances the buffer holds
     unsigned shadowFbo = 0, shadowTex = 0;
@@ -245,15 +254,19 @@ struct Renderer::Impl {
 
     // Per frame; reserved once, so a steady frame allocates nothing.
     struct Item {
-        uint64_t key;  // class, model, mirrored, distance
+        uint64_t key;  // class, model, mirrored, distance; a layer of the ground: class, height, model
         uint32_t instance;
+        int model;
+        bool mirrored;
     };
     struct Batch {
         int model;
         uint32_t first, count;
         bool mirrored;
         float nearest;
-        int cls;  // 0 stands on the ground, 1 matte (props, what glows, models without gloss), 2 the ground
+        // 0 stands on the ground, 1 matte (props, what glows, models without gloss), 2 drawn with the
+        // ground, 3 a layer of the ground
+        int cls;
     };
     struct Lamp {
         glm::vec4 pos, color, spot;
@@ -483,6 +496,7 @@ struct Renderer::Impl {
                 idx.insert(idx.end(), {a, b + seg, b, a, a + seg, b + seg});
             }
         skyIndices = static_cast<int>(idx.size());
+        skyBandIndices = 6 * seg;  // the first ring's: under the horizon
         glGenVertexArrays(1, &skyVao);
         glGenBuffers(1, &skyVbo);
         glGenBuffers(1, &skyIbo);
@@ -756,9 +770,10 @@ void Renderer::draw(int width, int height) {
         r.lamps.push_back(l);
     };
     // cls: 0 stands on the ground, 1 drawn matte, 2 with the ground (meshes bigger than kGroundRadius,
-    // and the big ones below).
+    // and the big ones below), 3 a layer of the ground (those of them that lie flat at its level).
+    // `floor`: the height below which the copy is cut off.
     auto stage = [&](int m, const glm::mat4& world, Color tint, float glow, bool castShadows, int cls = 0,
-                     float fogCap = 1, float reach = 0) {
+                     float fogCap = 1, float reach = 0, float floor = kNoFloor) {
         const GpuModel& g = r.models[static_cast<size_t>(m)];
         glm::vec3 c = glm::vec3(world * glm::vec4(g.centre, 1));
         float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
@@ -775,6 +790,9 @@ void Renderer::draw(int width, int height) {
         // whose pixel shader takes it. Not what casts a shadow, which the shadow map would lay on
         // itself.
         if (groundClass || (rad > kPixelFogRadius && (!castShadows || top() <= kShadowPlane))) cls = 2;
+        const float thickness = 2 * (std::fabs(world[0].y) * g.half.x + std::fabs(world[1].y) * g.half.y +
+                                     std::fabs(world[2].y) * g.half.z);
+        if (cls == 2 && thickness <= kLayerThickness && top() <= kLayerTop) cls = 3;
         // Too small to see (a far car's lamps): each copy costs the rasteriser its vertices whatever
         // its size, so what would cover a pixel or two is left out, and its shadow with it. A lamp
         // that glows keeps its dot further off.
@@ -802,7 +820,7 @@ void Renderer::draw(int width, int height) {
         Instance in;
         std::memcpy(in.m, glm::value_ptr(world), sizeof in.m);
         in.tint[0] = tint.r, in.tint[1] = tint.g, in.tint[2] = tint.b, in.tint[3] = tint.a;
-        in.params[0] = glow, in.params[1] = fogCap, in.params[2] = 0, in.params[3] = 0;
+        in.params[0] = glow, in.params[1] = fogCap, in.params[2] = floor, in.params[3] = 0;
         const uint32_t idx = static_cast<uint32_t>(r.staged.size());
         r.staged.push_back(in);
         if (tint.a < 0.999f) {
@@ -810,14 +828,18 @@ void Renderer::draw(int width, int height) {
             return;
         }
         const bool mirrored = glm::determinant(glm::mat3(world)) < 0;
-        const uint64_t key = static_cast<uint64_t>(cls) << 61 | static_cast<uint64_t>(m) << 40 |
-                             static_cast<uint64_t>(mirrored) << 39 | (distanceBits(dist) >> 1);
-        if (visible && r.items.size() < r.items.capacity()) r.items.push_back({key, idx});
+        uint64_t key = static_cast<uint64_t>(cls) << 61 | static_cast<uint64_t>(m) << 40 |
+                       static_cast<uint64_t>(mirrored) << 39 | (distanceBits(dist) >> 1);
+        // The ground's layers lowest first, by the millimetre: one is drawn over another.
+        if (cls == 3)
+            key = uint64_t{3} << 61 | layerBits(top()) << 40 | static_cast<uint64_t>(m) << 19 |
+                  static_cast<uint64_t>(mirrored) << 18 | (distanceBits(dist) >> 14);
+        if (visible && r.items.size() < r.items.capacity()) r.items.push_back({key, idx, m, mirrored});
         // The shadow pass needs no order but the model's, and a shadow's outline no detail: the far mesh.
         if (caster && r.shadowItems.size() < r.shadowItems.capacity()) {
             const int sm = g.far >= 0 ? g.far : near;
             r.shadowItems.push_back(
-                {static_cast<uint64_t>(sm) << 40 | static_cast<uint64_t>(mirrored) << 39, idx});
+                {static_cast<uint64_t>(sm) << 40 | static_cast<uint64_t>(mirrored) << 39, idx, sm, mirrored});
         }
     };
 
@@ -898,7 +920,10 @@ void Renderer::draw(int width, int height) {
                 for (auto it = a; it != b; ++it) {
                     const Instance& in = cache.instances[g.first + static_cast<uint32_t>(it - g.z.begin())];
                     const Color tint{in.tint[0], in.tint[1], in.tint[2], in.tint[3]};
-                    stage(g.model, parent * glm::make_mat4(in.m), tint, 0, casts, 1, fogCap, ahead);
+                    // A scattered prop stands on the ground at its origin: what it sinks below that
+                    // is cut off, as the ground it stands in hides nothing drawn after it.
+                    const glm::mat4 world = parent * glm::make_mat4(in.m);
+                    stage(g.model, world, tint, 0, casts, 1, fogCap, ahead, s->far ? kNoFloor : world[3].y);
                 }
             }
         }
@@ -913,16 +938,17 @@ void Renderer::draw(int width, int height) {
     r.shadowBatches.clear();
     auto group = [&](const std::vector<Impl::Item>& items, std::vector<Impl::Batch>& out) {
         for (size_t i = 0; i < items.size();) {
-            const uint64_t g = items[i].key >> 39;
-            Impl::Batch b{static_cast<int>((g >> 1) & 0x1fffff),
-                          static_cast<uint32_t>(r.uploads.size()),
-                          0,
-                          (g & 1) != 0,
-                          0,
-                          static_cast<int>(items[i].key >> 61)};
-            const float* m = r.staged[items[i].instance].m;
-            b.nearest = glm::length(glm::vec3(m[12], m[13], m[14]) - camPos);
-            for (; i < items.size() && (items[i].key >> 39) == g; ++i) {
+            const Impl::Item& first = items[i];
+            Impl::Batch b{first.model, static_cast<uint32_t>(r.uploads.size()), 0, first.mirrored,
+                          0,           static_cast<int>(first.key >> 61)};
+            const float* m = r.staged[first.instance].m;
+            // A layer keeps its place by height: its key's bits, exact in a float.
+            b.nearest = b.cls == 3 ? static_cast<float>((first.key >> 40) & 0x1fffff)
+                                   : glm::length(glm::vec3(m[12], m[13], m[14]) - camPos);
+            const uint64_t g = first.key >> 39;
+            for (; i < items.size() && items[i].key >> 39 == g && items[i].model == first.model &&
+                   items[i].mirrored == first.mirrored;
+                 ++i) {
                 r.uploads.push_back(r.staged[items[i].instance]);
                 ++b.count;
             }
@@ -931,7 +957,8 @@ void Renderer::draw(int width, int height) {
     };
     group(r.items, r.batches);
     group(r.shadowItems, r.shadowBatches);
-    // Near to far across models, the ground last: what stands on the road hides the road beneath it.
+    // Near to far across models, then the ground (its layers by height): what stands on the road
+    // hides the road beneath it.
     std::sort(r.batches.begin(), r.batches.end(), [](const Impl::Batch& a, const Impl::Batch& b) {
         return a.cls != b.cls ? a.cls < b.cls : a.nearest < b.nearest;
     });
@@ -995,8 +1022,6 @@ void Renderer::draw(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     // ---- main pass ----
-    // Bound only for the ground, drawn last: the driver makes whatever first samples the map wait for
-    // it to be finished, and by then it is.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     auto setUniforms = [&](const Program& p) {
@@ -1038,6 +1063,59 @@ void Renderer::draw(int width, int height) {
         }
     };
 
+    // ---- the sky's band under the horizon, then the ground's layers: with no depth test ----
+    // The band fills the gap between the horizon and the ground's far end, and the ground's layers,
+    // lowest first, all that lies under it: the rest of the scene is drawn over them. Nothing is
+    // tested against them, which spares the rasteriser a depth test and a depth write on most of the
+    // screen; in return nothing else may reach below the ground (a scattered prop is cut off at its
+    // origin). The camera is above the ground, so all of it lies under the horizon, and the sky's
+    // dome above it is drawn last, where nothing was.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);  // the dome is seen from inside
+    auto drawSky = [&](int first, int count) {
+        glUseProgram(r.sky.id);
+        glUniformMatrix4fv(r.sky.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(r.sky.camPos, 1, glm::value_ptr(camPos));
+        glUniform3f(r.sky.zenith, zenith.r, zenith.g, zenith.b);
+        glUniform3f(r.sky.horizon, horizon.r, horizon.g, horizon.b);
+        glUniform3f(r.sky.haze, fogColor.r, fogColor.g, fogColor.b);
+        glUniform3fv(r.sky.sunDir, 1, glm::value_ptr(toSun));
+        glUniform3fv(r.sky.sunColor, 1, glm::value_ptr(sunRgb));
+        glUniform2f(r.sky.glow, env ? env->sunGlow : 0.0f, 10.0f);
+        glBindVertexArray(r.skyVao);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+    };
+    drawSky(0, r.skyBandIndices);
+    glEnable(GL_CULL_FACE);
+    const bool mapped = shadowKind == RenderQuality::Shadows::Map;
+    if (mapped) glBindTexture(GL_TEXTURE_2D, r.shadowTex);
+    const Program* groundProgram = nullptr;
+    auto drawGround = [&](int cls) {
+        for (const Impl::Batch& b : r.batches) {
+            if (b.cls != cls) continue;
+            const Program& p = !mapped && r.models[static_cast<size_t>(b.model)].flatFaces
+                                   ? r.groundFlat
+                                   : r.ground[mapped ? 1 : 0];
+            if (&p != groundProgram) setUniforms(*(groundProgram = &p));
+            drawBatch(b);
+        }
+        glFrontFace(GL_CW);
+    };
+    // With the shadow map they wait for what stands on them: the driver makes whatever first samples
+    // the map wait for it to be finished, and by then it is.
+    if (!mapped) {
+        drawGround(3);
+        // The rasteriser starts on the most pixels while the rest is on its way.
+        glFlush();
+        unflushed = 0;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CLIP_DISTANCE0);  // at each copy's floor
+
     // What stands on the ground, near to far, then the props.
     const Program& standing = r.objects[lightCount > 0 ? 1 : 0];
     setUniforms(standing);
@@ -1053,19 +1131,11 @@ void Renderer::draw(int width, int height) {
         if (b.cls == 1) drawBatch(b);
     glFrontFace(GL_CW);
 
-    // The ground.
-    const bool mapped = shadowKind == RenderQuality::Shadows::Map;
-    if (mapped) glBindTexture(GL_TEXTURE_2D, r.shadowTex);
-    const Program* groundProgram = nullptr;
-    for (const Impl::Batch& b : r.batches) {
-        if (b.cls != 2) continue;
-        const Program& p = !mapped && r.models[static_cast<size_t>(b.model)].flatFaces
-                               ? r.groundFlat
-                               : r.ground[mapped ? 1 : 0];
-        if (&p != groundProgram) setUniforms(*(groundProgram = &p));
-        drawBatch(b);
-    }
-    glFrontFace(GL_CW);
+    // What else is drawn with the ground (far hills), tested against what stands before it.
+    groundProgram = nullptr;
+    if (mapped) drawGround(3);
+    drawGround(2);
+    glDisable(GL_CLIP_DISTANCE0);
     glBindTexture(GL_TEXTURE_2D, 0);
 
     // Flat shadows (medium quality): the casters pressed onto the ground along the sun, darkening
@@ -1142,19 +1212,8 @@ void Renderer::draw(int width, int height) {
         glDisable(GL_BLEND);
     }
 
-    // ---- sky: only where nothing was drawn ----
-    glUseProgram(r.sky.id);
-    glUniformMatrix4fv(r.sky.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(r.sky.camPos, 1, glm::value_ptr(camPos));
-    glUniform3f(r.sky.zenith, zenith.r, zenith.g, zenith.b);
-    glUniform3f(r.sky.horizon, horizon.r, horizon.g, horizon.b);
-    glUniform3f(r.sky.haze, fogColor.r, fogColor.g, fogColor.b);
-    glUniform3fv(r.sky.sunDir, 1, glm::value_ptr(toSun));
-    glUniform3fv(r.sky.sunColor, 1, glm::value_ptr(sunRgb));
-    glUniform2f(r.sky.glow, env ? env->sunGlow : 0.0f, 10.0f);
-    glBindVertexArray(r.skyVao);
-    glDrawElements(GL_TRIANGLES, r.skyIndices, GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
+    // ---- the sky above the horizon: only where nothing was drawn ----
+    drawSky(r.skyBandIndices, r.skyIndices - r.skyBandIndices);
     if (env && env->stars > 0) {
         glEnable(GL_PROGRAM_POINT_SIZE);
         glUseProgram(r.starProgram.id);
@@ -1183,7 +1242,9 @@ void Renderer::draw(int width, int height) {
         const glm::vec3 disc = glm::min(sunRgb * 1.6f + glm::vec3(0.25f), glm::vec3(1.0f));
         glUniform3fv(r.disc.sunColor, 1, glm::value_ptr(disc));
         glBindVertexArray(r.emptyVao);
+        glEnable(GL_CLIP_DISTANCE0);  // at the horizon: a low sun sets behind the ground
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        glDisable(GL_CLIP_DISTANCE0);
         glDisable(GL_BLEND);
         ++stats_.drawCalls;
     }

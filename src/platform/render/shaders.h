@@ -45,7 +45,7 @@ layout(location = 5) in vec4 iM1;
 layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iTint;
-layout(location = 9) in vec4 iParams;  // glow, fog cap
+layout(location = 9) in vec4 iParams;  // glow, fog cap, the height it is cut off below
 layout(location = 10) in vec3 aGlow;  // the colour a night-glow material glows
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
@@ -81,10 +81,12 @@ flat out vec4 vFogColor;
 // hardly changes, and one input is all the rasteriser interpolates.
 out vec4 vColor;
 #endif
+out float gl_ClipDistance[1];
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 world = m * vec4(aPos, 1.0);
     gl_Position = uViewProj * world;
+    gl_ClipDistance[0] = world.y - iParams.z;
     // The inverse transpose of rotation * scale is the matrix divided by each column's squared length.
     mat3 m3 = mat3(m);
     vec3 invSq = vec3(1.0 / dot(m3[0], m3[0]), 1.0 / dot(m3[1], m3[1]), 1.0 / dot(m3[2], m3[2]));
@@ -312,10 +314,13 @@ uniform vec3 uRight;
 uniform vec3 uUp;
 uniform float uSize;  // tangent of the disc's radius
 out vec2 vUv;
+out float gl_ClipDistance[1];
 void main() {
     vec2 c = vec2(gl_VertexID == 1 || gl_VertexID == 2 ? 1.0 : -1.0, gl_VertexID >= 2 ? 1.0 : -1.0);
-    vec4 p = uViewProj * vec4(uCamPos + (uSunDir + (uRight * c.x + uUp * c.y) * uSize) * 100.0, 1.0);
+    vec3 dir = uSunDir + (uRight * c.x + uUp * c.y) * uSize;
+    vec4 p = uViewProj * vec4(uCamPos + dir * 100.0, 1.0);
     gl_Position = p.xyww;
+    gl_ClipDistance[0] = dir.y;
     vUv = c;
 }
 )";

@@ -39,6 +39,35 @@ class UiWidgets : public test::EngineFixture {
     AudioSource* speaker = nullptr;
 };
 
+// The canvases drawn and hit, in their sort order; ties in the order the scene made them, however
+// often they were turned off and on since. One inside another is drawn with its parent, and one on an
+// inactive object not at all.
+TEST_F(UiWidgets, CanvasesComeInTheirSortOrderAndTiesInTheScenesOrder) {
+    build(R"({"objects": [
+        {"name": "A", "components": [{"type": "Canvas"}],
+         "children": [{"name": "Inner", "components": [{"type": "Canvas", "sortOrder": -5}]}]},
+        {"name": "Hidden", "active": false, "components": [{"type": "Canvas"}]},
+        {"name": "B", "components": [{"type": "Canvas"}]},
+        {"name": "C", "components": [{"type": "Canvas", "sortOrder": -1}]}]})");
+    frames(1);
+    auto names = [] {
+        std::vector<Canvas*> cs;
+        activeCanvases(cs);
+        std::string out;
+        for (Canvas* c : cs)
+            out += (out.empty() ? "" : " ") + c->object().name();
+        return out;
+    };
+    EXPECT_EQ(names(), "C A B");
+    Canvas* a = findByPath("A")->getComponent<Canvas>();
+    a->setEnabled(false);
+    EXPECT_EQ(names(), "C B");
+    a->setEnabled(true);
+    EXPECT_EQ(names(), "C A B") << "turned on again after B, still made before it";
+    findByPath("Hidden")->setActive(true);
+    EXPECT_EQ(names(), "C A Hidden B");
+}
+
 struct SliderCase {
     bool whole;
     float set, expect;

@@ -241,14 +241,20 @@ const UiPainter::SpriteUv* UiPainter::sprite(std::string_view name) const {
 
 void activeCanvases(std::vector<Canvas*>& out) {
     out.clear();
-    for (Object* o : Engine::current().objects()) {
-        if (o->destroyed() || !o->activeInHierarchy()) continue;
-        auto* c = o->getComponent<Canvas>();
-        if (c && c->enabled() && !insideCanvas(*o)) out.push_back(c);
+    for (Handle h : Canvas::enabledList()) {
+        auto* c = dynamic_cast<Canvas*>(resolveComponent(h));
+        if (!c) continue;
+        const Object& o = c->object();
+        if (!o.destroyed() && o.activeInHierarchy() && c->enabled() && !insideCanvas(o)) out.push_back(c);
     }
-    // Insertion sort: stable, and unlike std::stable_sort it takes no buffer from the heap.
+    // By sort order, ties in the order the objects were made. Insertion sort: unlike std::sort it
+    // takes no buffer from the heap, and there are a handful.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder
+                                            : a->object().serial() < b->object().serial();
+    };
     for (size_t i = 1; i < out.size(); ++i)
-        for (size_t j = i; j > 0 && out[j - 1]->sortOrder > out[j]->sortOrder; --j)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j)
             std::swap(out[j - 1], out[j]);
 }
 

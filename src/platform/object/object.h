@@ -259,6 +259,10 @@ class Object {
     // holds.
     static uint64_t stayListenersAdded() { return stayListenersAdded_; }
 
+    // The order objects were made in, which is the engine's order of them: an earlier object's is
+    // smaller.
+    uint64_t serial() const { return serial_; }
+
   private:
     friend class Engine;
     friend class Transform;
@@ -279,6 +283,8 @@ class Object {
     Transform transform_{this};
     std::vector<std::unique_ptr<Component>> components_;
     inline static uint64_t stayListenersAdded_ = 0;
+    inline static uint64_t serials_ = 0;
+    uint64_t serial_ = ++serials_;
 };
 
 template <class T>

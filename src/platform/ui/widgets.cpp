@@ -341,6 +341,21 @@ ZV_COMPONENT(PanelMotion) {
         .handler("SetAllButtons", &PanelMotion::allButtons)
         .handler("SetCanvasInput", &PanelMotion::canvasInput);
 }
+namespace {
+std::vector<Handle> g_canvases;
+}  // namespace
+
+void Canvas::onEnable() {
+    if (g_canvases.capacity() == 0) g_canvases.reserve(64);
+    g_canvases.push_back(handle());
+}
+void Canvas::onDisable() {
+    std::erase(g_canvases, handle());
+}
+const std::vector<Handle>& Canvas::enabledList() {
+    return g_canvases;
+}
+
 ZV_COMPONENT(Canvas) {
     ZV_FIELDS(inputEnabled, sortOrder);
 }

@@ -131,6 +131,12 @@ class Canvas : public Component {
   public:
     bool inputEnabled = true;  // the canvas's raycaster: off, its widgets ignore the pointer
     int sortOrder = 0;
+
+    void onEnable() override;
+    void onDisable() override;
+    // Enabled canvases, in the order they were enabled: asked for every frame, so kept as they come
+    // and go instead of searched for among all objects.
+    static const std::vector<Handle>& enabledList();
 };
 
 }  // namespace zv

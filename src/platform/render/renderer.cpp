@@ -1068,8 +1068,9 @@ void Renderer::draw(int width, int height) {
     // lowest first, all that lies under it: the rest of the scene is drawn over them. Nothing is
     // tested against them, which spares the rasteriser a depth test and a depth write on most of the
     // screen; in return nothing else may reach below the ground (a scattered prop is cut off at its
-    // origin). The camera is above the ground, so all of it lies under the horizon, and the sky's
-    // dome above it is drawn last, where nothing was.
+    // origin; far scenery is built with a floor at the fields' height). The camera is above the
+    // ground, so all of it lies under the horizon, and the sky's dome above it is drawn last, where
+    // nothing was.
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);  // the dome is seen from inside

@@ -13,7 +13,6 @@ namespace {
 std::vector<Handle> g_systems;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kRound = 1e-4f;  // particles: 20 a second for 0.5 s in frames of 1/60 is 10, not 9.9999
-constexpr size_t kTrackedAtOnce = 256;  // room made once: enabling a system allocates nothing after
 
 // A unit vector within `spreadDeg` of the unit vector `axis`, from two numbers in [0, 1].
 Vec3 inCone(Vec3 axis, float spreadDeg, float u, float v) {
@@ -52,15 +51,14 @@ void ParticleSystem::reservePool() {
 }
 
 void ParticleSystem::onEnable() {
-    if (g_systems.capacity() < kTrackedAtOnce) g_systems.reserve(kTrackedAtOnce);
-    g_systems.push_back(handle());
+    trackEnabled(g_systems, handle());
     clear();
     playing_ = false;
     if (playOnAwake) play();
 }
 
 void ParticleSystem::onDisable() {
-    std::erase(g_systems, handle());
+    untrackEnabled(g_systems, handle());
     playing_ = false;
     clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Weak handles: a slot index and the generation the slot had when the handle was taken.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,17 @@ struct Handle {
     uint32_t gen = 0;
     bool operator==(const Handle&) const = default;
 };
+
+// The components of a type that are enabled, in the order they were enabled: a type asked for every
+// frame keeps such a list as they come and go instead of searching all objects. Room is made once,
+// so enabling one allocates nothing after.
+inline void trackEnabled(std::vector<Handle>& list, Handle h) {
+    if (list.capacity() == 0) list.reserve(256);
+    list.push_back(h);
+}
+inline void untrackEnabled(std::vector<Handle>& list, Handle h) {
+    std::erase(list, h);
+}
 
 // Slot table of raw pointers; a freed slot bumps its generation so old handles read as missing.
 template <class T>

@@ -781,18 +781,16 @@ void Renderer::draw(int width, int height) {
         float rad = g.radius * scale;
         float dist = glm::length(c - camPos);
         bool groundClass = rad > kGroundRadius;
-        auto top = [&] {
-            return c.y + std::fabs(world[0].y) * g.half.x + std::fabs(world[1].y) * g.half.y +
-                   std::fabs(world[2].y) * g.half.z;
-        };
+        // Half its height in the world, and how high its top is.
+        const float halfHeight = std::fabs(world[0].y) * g.half.x + std::fabs(world[1].y) * g.half.y +
+                                 std::fabs(world[2].y) * g.half.z;
+        const float top = c.y + halfHeight;
         // Others take their fog at their corners, which a triangle tens of metres long (a road
         // piece's shoulders and lines, a hill) is too long for: those are drawn with the ground,
         // whose pixel shader takes it. Not what casts a shadow, which the shadow map would lay on
         // itself.
-        if (groundClass || (rad > kPixelFogRadius && (!castShadows || top() <= kShadowPlane))) cls = 2;
-        const float thickness = 2 * (std::fabs(world[0].y) * g.half.x + std::fabs(world[1].y) * g.half.y +
-                                     std::fabs(world[2].y) * g.half.z);
-        if (cls == 2 && thickness <= kLayerThickness && top() <= kLayerTop) cls = 3;
+        if (groundClass || (rad > kPixelFogRadius && (!castShadows || top <= kShadowPlane))) cls = 2;
+        if (cls == 2 && 2 * halfHeight <= kLayerThickness && top <= kLayerTop) cls = 3;
         // Too small to see (a far car's lamps): each copy costs the rasteriser its vertices whatever
         // its size, so what would cover a pixel or two is left out, and its shadow with it. A lamp
         // that glows keeps its dot further off.
@@ -804,7 +802,7 @@ void Renderer::draw(int width, int height) {
         // ground it would only darken itself.
         bool caster = !tiny && shadows && castShadows && !groundClass &&
                       glm::length(glm::vec2(c.x - shadowCentre.x, c.z - shadowCentre.z)) < R + rad &&
-                      top() > kShadowPlane;
+                      top > kShadowPlane;
         if (lampsOn && !g.desc->lights.empty() && dist < 150)
             for (const ModelLight& ml : g.desc->lights)
                 addLamp(glm::vec3(world * glm::vec4(G(ml.at), 1)),
@@ -832,7 +830,7 @@ void Renderer::draw(int width, int height) {
                        static_cast<uint64_t>(mirrored) << 39 | (distanceBits(dist) >> 1);
         // The ground's layers lowest first, by the millimetre: one is drawn over another.
         if (cls == 3)
-            key = uint64_t{3} << 61 | layerBits(top()) << 40 | static_cast<uint64_t>(m) << 19 |
+            key = uint64_t{3} << 61 | layerBits(top) << 40 | static_cast<uint64_t>(m) << 19 |
                   static_cast<uint64_t>(mirrored) << 18 | (distanceBits(dist) >> 14);
         if (visible && r.items.size() < r.items.capacity()) r.items.push_back({key, idx, m, mirrored});
         // The shadow pass needs no order but the model's, and a shadow's outline no detail: the far mesh.

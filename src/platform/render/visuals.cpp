@@ -18,14 +18,6 @@ namespace {
 // as they come and go instead of searched for among all objects. Looked up by type, since a later
 // engine reuses the slots of an earlier one.
 std::vector<Handle> g_cameras, g_environments, g_meshes, g_scatters, g_lights;
-
-void track(std::vector<Handle>& list, Handle h) {
-    if (list.capacity() == 0) list.reserve(256);
-    list.push_back(h);
-}
-void untrack(std::vector<Handle>& list, Handle h) {
-    std::erase(list, h);
-}
 }  // namespace
 
 Bounds MeshRenderer::bounds() const {
@@ -50,10 +42,10 @@ Camera* Camera::main() {
     return nullptr;
 }
 void Camera::onEnable() {
-    track(g_cameras, handle());
+    trackEnabled(g_cameras, handle());
 }
 void Camera::onDisable() {
-    untrack(g_cameras, handle());
+    untrackEnabled(g_cameras, handle());
 }
 
 void MeshRenderer::awake() {
@@ -71,10 +63,10 @@ Color MeshRenderer::shownColor() const {
     return palette.empty() ? color : palette[(pick_ >> 11) % palette.size()];
 }
 void MeshRenderer::onEnable() {
-    track(g_meshes, handle());
+    trackEnabled(g_meshes, handle());
 }
 void MeshRenderer::onDisable() {
-    untrack(g_meshes, handle());
+    untrackEnabled(g_meshes, handle());
 }
 const std::vector<Handle>& MeshRenderer::enabledList() {
     return g_meshes;
@@ -99,10 +91,10 @@ uint64_t Scatter::layoutSeed() const {
     return vary ? s ^ (static_cast<uint64_t>(mixBits(object().handle().slot + 1)) << 20) : s;
 }
 void Scatter::onEnable() {
-    track(g_scatters, handle());
+    trackEnabled(g_scatters, handle());
 }
 void Scatter::onDisable() {
-    untrack(g_scatters, handle());
+    untrackEnabled(g_scatters, handle());
 }
 const std::vector<Handle>& Scatter::enabledList() {
     return g_scatters;
@@ -131,10 +123,10 @@ void layScatter(const Scatter& s, float length, std::vector<ScatterCopy>& out) {
 }
 
 void Light::onEnable() {
-    track(g_lights, handle());
+    trackEnabled(g_lights, handle());
 }
 void Light::onDisable() {
-    untrack(g_lights, handle());
+    untrackEnabled(g_lights, handle());
 }
 const std::vector<Handle>& Light::enabledList() {
     return g_lights;
@@ -166,10 +158,10 @@ Environment* Environment::active() {
     return nullptr;
 }
 void Environment::onEnable() {
-    track(g_environments, handle());
+    trackEnabled(g_environments, handle());
 }
 void Environment::onDisable() {
-    untrack(g_environments, handle());
+    untrackEnabled(g_environments, handle());
 }
 
 template <>

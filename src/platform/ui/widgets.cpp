@@ -346,11 +346,10 @@ std::vector<Handle> g_canvases;
 }  // namespace
 
 void Canvas::onEnable() {
-    if (g_canvases.capacity() == 0) g_canvases.reserve(64);
-    g_canvases.push_back(handle());
+    trackEnabled(g_canvases, handle());
 }
 void Canvas::onDisable() {
-    std::erase(g_canvases, handle());
+    untrackEnabled(g_canvases, handle());
 }
 const std::vector<Handle>& Canvas::enabledList() {
     return g_canvases;

@@ -7,6 +7,7 @@
 #include "gameplay/PlayerChecks.h"
 #include "gameplay/UI_Controller.h"
 #include "gameplay/playerControler.h"
+#include "menus/taps.h"
 #include "platform/audio/audio.h"
 #include "platform/input/player_settings.h"
 #include "platform/loop/time.h"
@@ -95,6 +96,24 @@ TEST_F(PlayerStatus, DecliningTheOfferFailsTheRunWithTheGameStillRunning) {
     EXPECT_TRUE(active("Canvas/LevelFailed"));
     EXPECT_FALSE(active("Canvas/WatchVideoToRevive"));
     EXPECT_EQ(Time::timeScale(), 1);
+}
+
+// A career run opens its mission box 5.7 s in, whatever else is on screen: a wreck in the first
+// seconds puts the revive offer up at the same time, and the offer's answer must stay in reach.
+TEST_F(PlayerStatus, TheReviveOfferStaysOnTopOfTheMissionBoxThatOpensWithIt) {
+    begin(0);
+    ASSERT_GT(crashAhead(), 0);
+    frames(120);
+    ASSERT_TRUE(active("Canvas/WatchVideoToRevive"));
+    for (int i = 0; i < 240 && !active("Canvas/Mission/MissionBox"); ++i)
+        frames(1);
+    ASSERT_TRUE(active("Canvas/Mission/MissionBox")) << "the box opens at 5.7 s";
+    for (const char* answer : {"Canvas/WatchVideoToRevive/Watch", "Canvas/WatchVideoToRevive/No"}) {
+        Object* o = findByPath(answer);
+        Button* top = buttonAt(test::centreOf(*o), UiLayout{});
+        EXPECT_EQ(top, o->getComponent<Button>())
+            << answer << " is under " << (top ? top->object().path() : "nothing");
+    }
 }
 
 TEST_F(PlayerStatus, TheOfferTimesOutAfterEightSeconds) {

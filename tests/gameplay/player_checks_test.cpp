@@ -108,12 +108,8 @@ TEST_F(PlayerStatus, TheReviveOfferStaysOnTopOfTheMissionBoxThatOpensWithIt) {
     for (int i = 0; i < 240 && !active("Canvas/Mission/MissionBox"); ++i)
         frames(1);
     ASSERT_TRUE(active("Canvas/Mission/MissionBox")) << "the box opens at 5.7 s";
-    for (const char* answer : {"Canvas/WatchVideoToRevive/Watch", "Canvas/WatchVideoToRevive/No"}) {
-        Object* o = findByPath(answer);
-        Button* top = buttonAt(test::centreOf(*o), UiLayout{});
-        EXPECT_EQ(top, o->getComponent<Button>())
-            << answer << " is under " << (top ? top->object().path() : "nothing");
-    }
+    for (const char* answer : {"Canvas/WatchVideoToRevive/Watch", "Canvas/WatchVideoToRevive/No"})
+        EXPECT_EQ(test::topAt(*findByPath(answer)), answer);
 }
 
 TEST_F(PlayerStatus, TheOfferTimesOutAfterEightSeconds) {

@@ -33,6 +33,13 @@ inline Button* reachable(const std::string& path) {
     return buttonAt(centreOf(*o), layout) == b ? b : nullptr;
 }
 
+// The path of the button a tap at the centre of `o` would press now, or "nothing".
+inline std::string topAt(const Object& o) {
+    UiLayout layout;
+    Button* t = buttonAt(centreOf(o), layout);
+    return t ? t->object().path() : "nothing";
+}
+
 // Runs frames until the button can be tapped (at most `maxFrames`), then taps it. False, with what lies
 // on top instead, when it never could.
 inline ::testing::AssertionResult tapWhenReady(const std::string& path, const std::function<void()>& frame,
@@ -46,11 +53,7 @@ inline ::testing::AssertionResult tapWhenReady(const std::string& path, const st
         frame();
     }
     Object* o = findByPath(path);
-    std::string top = "nothing";
-    if (o) {
-        UiLayout layout;
-        if (Button* t = buttonAt(centreOf(*o), layout)) top = t->object().path();
-    }
+    const std::string top = o ? topAt(*o) : "nothing";
     return ::testing::AssertionFailure()
            << "no tap reaches '" << path << "' (" << (o ? "exists" : "missing") << ", on top: " << top << ")";
 }
